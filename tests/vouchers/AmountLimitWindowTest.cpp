@@ -12,8 +12,9 @@
 // Basic data that an earlier build stored with a larger amount is listed,
 // and a change of its other fields is saved with the amount kept. Goods
 // lines whose price, amount or quantity lies beyond the book, or whose
-// price does not read, are refused at their cell; so are several cells (a
-// spreadsheet's row) pasted into one, and nothing is pasted.
+// price or quantity does not read or has more decimals than the book keeps,
+// are refused at their cell, which shows what was typed; so are several
+// cells (a spreadsheet's row) pasted into one, and nothing is pasted.
 //
 // Figures of other kinds typed or pasted as a clerk does: a whole number
 // (a customer's price rate, a quotation's discount, a repair dispatch's
@@ -577,16 +578,27 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                {g(TGUID::create()), g(TGUID())}));
     // A price that does not read (a word, a unit after the figure) is
     // refused at its cell, which keeps what was typed, instead of the line
-    // keeping the price it had.
+    // keeping the price it had, or rounded to the four decimals kept (0);
+    // a quantity that does not read (beyond the book, more decimals than
+    // it keeps, in full width too, a word, grouped digits) likewise,
+    // naming the quantity, instead of the cell showing a stand-in of 1 and
+    // the line being refused as one without a quantity.
     const struct {
         const char *quantity, *price, *refusal;
-        bool keptInCell = false;
+        const char* keptInCell = nullptr;
     } lines[] = {
         {"1", "600000000000", "单价 不是合法的数值。"},
         {"2", "300000000000", "金额 不是合法的数值。"},
-        {"600000000000", "1", "数据无效"},
-        {"1", "abc", "单价 不是合法的数值。", true},
-        {"3", "12.5元", "单价 不是合法的数值。", true},
+        {"600000000000", "1", "数量 不是合法的数值。", "600000000000"},
+        {"1", "abc", "单价 不是合法的数值。", "abc"},
+        {"3", "12.5元", "单价 不是合法的数值。", "12.5元"},
+        {"abc", "1", "数量 不是合法的数值。", "abc"},
+        {"1.23456", "1", "数量 不是合法的数值。", "1.23456"},
+        {"1,234", "1", "数量 不是合法的数值。", "1,234"},
+        {"1", "0.00001", "单价 不是合法的数值。", "0.00001"},
+        {"１.２３４５６", "1", "数量 不是合法的数值。", "１.２３４５６"},
+        // Full-width digits read: the refusal is the price's.
+        {"３", "abc", "单价 不是合法的数值。", "abc"},
     };
     // What the form asks for besides its lines: the counterpart typed into
     // its box (none on a transfer); on a repair settlement the machine.
@@ -636,7 +648,7 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
                 TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                TypeKeys(QApplication::focusWidget(), QLatin1String(line.quantity));
+                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(line.quantity));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 TypeKeys(QApplication::focusWidget(), QString::fromUtf8(line.price));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -658,7 +670,7 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
             expected << QStringLiteral("%1x%2 open %3 row 1")
                                 .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
                                      QString::fromUtf8(line.refusal)) +
-                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.price) : QString());
+                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.keptInCell) : QString());
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 

@@ -421,6 +421,7 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
     case TGoodsFormCheck::KindFields: return kindFieldsPass();
     case TGoodsFormCheck::Lines: {
         if (!linesUsed()) return true;
+        if (!quantitiesRead()) return false;
         int col = 0, row = 0;
         QString message;
         if (!m_lines || !m_lines->Validate(col, row, message))
@@ -444,6 +445,23 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
         EisDraft->setFocus();
         return false;
     }
+    }
+    return true;
+}
+
+bool TFmGoodsVoucher::quantitiesRead()
+{
+    // A quantity typed (or pasted) that does not read is refused at its
+    // cell as a figure, naming it, rather than as a line without a
+    // quantity: the line holds a stand-in the clerk never typed.
+    ComPtr<IInterfaceList> rows = m_lines->GetItems();
+    for (int r = 0; rows && r < rows->Count(); ++r) {
+        ComPtr<IWareRow> line = query<IWareRow>(rows->Get(r));
+        auto* typed = dynamic_cast<TWareRow*>(line.get());
+        if (!typed || !line->GetWare() || typed->QuantityRead()) continue;
+        return RefuseAmount(DrawGrid1, QStringLiteral("数量"), [this, r](QWidget*, const QString& title, const QString& text) {
+            return cellBalloon(m_kind->QuantityColumn, r + 1, title, text);
+        });
     }
     return true;
 }

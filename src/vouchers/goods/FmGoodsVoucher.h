@@ -198,6 +198,8 @@ protected:
 
 private:
     bool runCheck(TGoodsFormCheck check);
+    // The lines' quantities typed read; else refused at the quantity cell.
+    bool quantitiesRead();
     // The lines' prices, amounts and total are amounts the book stores;
     // else refused at a price cell.
     bool amountsHeld();
