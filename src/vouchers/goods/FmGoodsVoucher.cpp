@@ -459,11 +459,18 @@ bool TFmGoodsVoucher::quantitiesRead()
         ComPtr<IWareRow> line = query<IWareRow>(rows->Get(r));
         auto* typed = dynamic_cast<TWareRow*>(line.get());
         if (!typed || !line->GetWare() || typed->QuantityRead()) continue;
-        return RefuseAmount(DrawGrid1, QStringLiteral("数量"), [this, r](QWidget*, const QString& title, const QString& text) {
-            return cellBalloon(m_kind->QuantityColumn, r + 1, title, text);
-        });
+        return refuseFigure(m_kind->QuantityColumn, r + 1, QStringLiteral("数量"), true);
     }
     return true;
+}
+
+bool TFmGoodsVoucher::refuseFigure(int col, int row, const QString& caption, bool typed)
+{
+    // A figure typed into a line's cell is also refused for decimals past
+    // the four the line keeps: say so beside the bounds.
+    return RefuseAmount(DrawGrid1, caption, [this, col, row, typed](QWidget*, const QString& title, const QString& text) {
+        return cellBalloon(col, row, title, typed ? text + QStringLiteral(",小数最多 4 位") : text);
+    });
 }
 
 bool TFmGoodsVoucher::amountsHeld()
@@ -482,15 +489,10 @@ bool TFmGoodsVoucher::amountsHeld()
         auto* typed = dynamic_cast<TWareRow*>(line.get());
         const bool price = (!typed || typed->PriceRead()) && SqlLiterals::holdsExactly(line->GetPrice());
         if (price && SqlLiterals::holdsExactly(line->GetAmount())) continue;
-        return RefuseAmount(DrawGrid1, price ? QStringLiteral("金额") : QStringLiteral("单价"),
-                            [this, last](QWidget*, const QString& title, const QString& text) {
-                                return cellBalloon(m_kind->PriceColumn, last, title, text);
-                            });
+        return refuseFigure(m_kind->PriceColumn, last, price ? QStringLiteral("金额") : QStringLiteral("单价"), !price);
     }
     if (SqlLiterals::holdsExactly(m_lines->GetTotal())) return true;
-    return RefuseAmount(DrawGrid1, QStringLiteral("合计"), [this, last](QWidget*, const QString& title, const QString& text) {
-        return cellBalloon(m_kind->PriceColumn, qMax(1, last), title, text);
-    });
+    return refuseFigure(m_kind->PriceColumn, qMax(1, last), QStringLiteral("合计"), false);
 }
 
 bool TFmGoodsVoucher::checkInput()
