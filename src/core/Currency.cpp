@@ -148,6 +148,16 @@ QString Currency::toString() const
 
 std::optional<Currency> Currency::fromString(const QString& text)
 {
+    return parse(text, false);
+}
+
+std::optional<Currency> Currency::fromExactString(const QString& text)
+{
+    return parse(text, true);
+}
+
+std::optional<Currency> Currency::parse(const QString& text, bool exact)
+{
     qsizetype b = 0, e = text.size();
     while (b < e && text[b].unicode() <= ' ') ++b;
     while (e > b && text[e - 1].unicode() <= ' ') --e;
@@ -193,9 +203,13 @@ std::optional<Currency> Currency::fromString(const QString& text)
     if (b != e) return std::nullopt;
     if (digits.empty()) return Currency();
     if (exponent > 100000 || exponent < -100000) {
-        if (exponent > 0) return std::nullopt;
+        if (exponent > 0 || exact) return std::nullopt;
         return Currency();
     }
+    // Digits from the fifth decimal on that are not zeros would be rounded.
+    if (exact && std::any_of(digits.begin() + std::clamp<long long>(exponent + 4, 0, (long long)digits.size()),
+                             digits.end(), [](char d) { return d != '0'; }))
+        return std::nullopt;
     const auto raw = rawFromDecimal(neg, digits, int(exponent));
     if (!raw) return std::nullopt;
     return fromRaw(*raw);

@@ -57,8 +57,13 @@ public:
     // else, thousands separators included, or a value out of range gives
     // nothing.
     static std::optional<Currency> fromString(const QString& text);
+    // The same, but a figure with more decimals than the four kept (other
+    // than zeros) gives nothing instead of being rounded: a figure typed is
+    // taken as typed or refused.
+    static std::optional<Currency> fromExactString(const QString& text);
 
 private:
+    static std::optional<Currency> parse(const QString& text, bool exact);
     qint64 m_raw = 0;
 };
 

@@ -186,11 +186,13 @@ TWareRow::TPrompt& prompt()
 
 // A quantity reads only as a plain decimal number (an optional sign, digits,
 // one '.', up to four decimals, an exponent) that the book keeps exactly:
-// no separators, no hexadecimal, no words, nothing beyond the range the
-// money maker stores unchanged.
-std::optional<Currency> readQuantity(const QString& text)
+// no separators, no hexadecimal, no words, no decimals the book would round
+// away, nothing beyond the range the money maker stores unchanged. The
+// result of a sum typed into the cell is the program's own figure: it is
+// rounded to the four decimals kept.
+std::optional<Currency> readQuantity(const QString& text, bool computed = false)
 {
-    const std::optional<Currency> v = Currency::fromString(text);
+    const std::optional<Currency> v = computed ? Currency::fromString(text) : Currency::fromExactString(text);
     if (!v || !plat::db::SqlLiterals::holdsExactly(*v))
         return std::nullopt;
     return v;
@@ -379,7 +381,7 @@ void TWareRow::AssignRow(IWareRow* source)
         m_typedCode = ware->GetSerialCode();
         m_ware = ware;
     }
-    m_quantity = source->GetQuantity();
+    SetQuantity(source->GetQuantity());
     m_unit = source->GetUnit();
     m_price = source->GetPrice();
     m_unreadPrice.clear();
@@ -401,7 +403,7 @@ void TWareRow::AssignRow(IWareRow* source)
 void TWareRow::Clear()
 {
     m_wareIID = TGUID();
-    m_quantity = Currency();
+    SetQuantity(Currency());
     m_price = Currency();
     m_unreadPrice.clear();
     m_typedCode.clear();
@@ -452,7 +454,7 @@ Variant TWareRow::GetCellValue(int cell)
     case W::Name: return (ware = GetWare()) ? Variant(ware->GetWareName()) : Variant(QString());
     case W::Model: return Variant(m_model);
     case W::Unit: return Variant(m_unit);
-    case W::Quantity: return Variant(m_quantity);
+    case W::Quantity: return m_unreadQuantity.isEmpty() ? Variant(m_quantity) : Variant(m_unreadQuantity);
     case W::Price: return m_unreadPrice.isEmpty() ? Variant(m_price) : Variant(m_unreadPrice);
     case W::Total: return Variant(GetAmount());
     case W::Remarks: return Variant(m_remarks);
@@ -532,36 +534,51 @@ void TWareRow::setTypedCode(const QString& text)
 void TWareRow::setTypedQuantity(const QString& text)
 {
     m_unread = false;
-    if (std::optional<Currency> q = readQuantity(text)) {
+    m_unreadQuantity.clear();
+    // Full-width digits, as an input method gives them, read as the digits
+    // they are.
+    const QString plain = NormalizeFullWidth(text);
+    if (std::optional<Currency> q = readQuantity(plain)) {
         m_quantity = *q;
         return;
     }
-    if (m_kind->Layout != L::Plain)
+    // A plain figure with decimals the book does not keep is refused as
+    // typed, not rounded as a sum's result.
+    if (m_kind->Layout != L::Plain && !Currency::fromString(plain))
         if (std::optional<QString> r = calcText(text))
-            if (std::optional<Currency> q = readQuantity(*r)) {
+            if (std::optional<Currency> q = readQuantity(*r, true)) {
                 m_quantity = *q;
                 return;
             }
     // A quantity that does not read takes the line kind's stand-in (0 on
     // plain lines, 1 on the others) and keeps the line from being stored:
-    // it is never posted as a figure nobody typed.
+    // it is never posted as a figure nobody typed. The cell shows what was
+    // typed, to be refused as typed, not the stand-in.
     m_quantity = m_kind->Layout == L::Plain ? Currency() : Currency::fromInt(1);
     m_unread = true;
+    m_unreadQuantity = text;
 }
 
 void TWareRow::setTypedPrice(const QString& text)
 {
     m_unreadPrice.clear();
     if (m_kind->PriceInput == P::Fixed) return;
+    // A price with decimals the book does not keep (0.00001) is kept to be
+    // refused, not rounded (to 0) without a word.
+    const QString plain = NormalizeFullWidth(text);
+    if (Currency::fromString(plain) && !Currency::fromExactString(plain)) {
+        m_unreadPrice = text;
+        return;
+    }
     Currency p;
-    if (readMoney(text, p)) {
+    if (readMoney(plain, p)) {
         m_price = p;
         return;
     }
     const std::optional<QString> r =
         m_kind->PriceInput == P::Evaluate ? evaluateText(text) : calcText(text);
     // A currency sign and a blank, or a longer prefix, before the figure.
-    if ((r && readMoney(*r, p)) || readMoney(text.mid(2), p) || readMoney(text.mid(4), p)) {
+    if ((r && readMoney(*r, p)) || readMoney(plain.mid(2), p) || readMoney(plain.mid(4), p)) {
         m_price = p;
         return;
     }
@@ -706,7 +723,7 @@ void TWareRow::TakeClone(IWareRow* source)
             m_wareNumber = ware->GetSerialCode();
         }
     }
-    m_quantity = source->GetQuantity();
+    SetQuantity(source->GetQuantity());
     m_unit = source->GetUnit();
     m_price = source->GetPrice();
     m_unreadPrice.clear();
@@ -726,6 +743,7 @@ void TWareRow::CopyStateFrom(const TWareRow& o)
     m_model = o.m_model;
     m_price = o.m_price;
     m_unreadPrice = o.m_unreadPrice;
+    m_unreadQuantity = o.m_unreadQuantity;
     m_remarks = o.m_remarks;
     m_periodIID = o.m_periodIID;
     m_wareName = o.m_wareName;

@@ -101,7 +101,14 @@ public:
     void SetWare(IWareElement* ware) override;
     QString GetUnit() override { return m_unit; }
     Currency GetQuantity() override { return m_quantity; }
-    void SetQuantity(Currency quantity) override { m_quantity = quantity; }
+    // A quantity set stands for the one typed that did not read.
+    void SetQuantity(Currency quantity) override
+    {
+        m_quantity = quantity;
+        if (m_unreadQuantity.isEmpty()) return;
+        m_unreadQuantity.clear();
+        m_unread = false;
+    }
     QString GetRemarks() override { return m_remarks; }
     Currency GetPrice() override { return m_price; }
     void SetPrice(Currency price) override
@@ -145,6 +152,9 @@ public:
     // none was typed): a text that does not read is kept, and shown in the
     // cell, instead of the line keeping the price it had.
     bool PriceRead() const { return m_unreadPrice.isEmpty(); }
+    // Likewise the quantity: a text typed that does not read is shown in
+    // the cell, and refused as typed, while the line holds the stand-in.
+    bool QuantityRead() const { return m_unreadQuantity.isEmpty(); }
 
     // IHintRow (WareRowChecks.cpp)
     QString GetCellHint(int cell) override;
@@ -238,6 +248,9 @@ private:
     // The text typed into the price cell that did not read; empty when it
     // read (or was empty, a price of 0).
     QString m_unreadPrice;
+    // The text typed into the quantity cell that did not read; empty when
+    // it read or the cell was emptied.
+    QString m_unreadQuantity;
     QString m_remarks;
     TGUID m_periodIID;
     // Order lines: the name and number of the ware chosen.

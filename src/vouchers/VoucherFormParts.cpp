@@ -71,10 +71,7 @@ bool HeaderTextsFit(QWidget* number, const QString& numberText, QWidget* remarks
 bool RefuseAtCell(TAdvDrawGrid* grid, int column, int row, const QString& title, const QString& text)
 {
     grid->SetCurrentCell(column + 1, row + 1);
-    const QModelIndex cell = grid->model() ? grid->model()->index(row, column + 1) : QModelIndex();
-    const QRect r = cell.isValid() ? grid->visualRect(cell) : grid->viewport()->rect();
-    const QPoint at = grid->viewport()->mapToGlobal(r.bottomRight() - QPoint(2, 2));
-    if (IProgram* p = Program()) p->ShowBalloonAt(at.x(), at.y(), title, text, 1);
+    grid->RefuseAt(column + 1, row + 1, title, text);
     grid->setFocus();
     return false;
 }

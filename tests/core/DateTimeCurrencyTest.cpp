@@ -108,6 +108,9 @@ TEST(Currency, TextRoundTrips)
         const char* text;
         std::optional<qint64> raw;
         const char* back;  // CurrToStr of the value
+        // Decimals past the fourth that are not zeros: rounded by the
+        // reading, refused by the exact one.
+        bool rounded = false;
     };
     const Case cases[] = {
         {"12.5", 125000, "12.5"},
@@ -116,13 +119,16 @@ TEST(Currency, TextRoundTrips)
         {"0", 0, "0"},
         {"-0.0000", 0, "0"},
         {"0.0001", 1, "0.0001"},
-        {"-0.00005", -1, "-0.0001"},
-        {"0.00004999", 0, "0"},
-        {"1.23456", 12346, "1.2346"},
+        {"-0.00005", -1, "-0.0001", true},
+        {"0.00004999", 0, "0", true},
+        {"1.23456", 12346, "1.2346", true},
         {"+7.", 70000, "7"},
+        {"1.00000", 10000, "1"},
+        {"0.12340e1", 12340, "1.234"},
+        {"1e-100001", 0, "0", true},
         {".25", 2500, "0.25"},
         {"1.5E3", 15000000, "1500"},
-        {"25e-5", 3, "0.0003"},
+        {"25e-5", 3, "0.0003", true},
         {"000123.4500", 1234500, "123.45"},
         {"922337203685477.5807", std::numeric_limits<qint64>::max(), "922337203685477.5807"},
         {"-922337203685477.5808", std::numeric_limits<qint64>::min(), "-922337203685477.5808"},
@@ -138,6 +144,7 @@ TEST(Currency, TextRoundTrips)
     for (const auto& c : cases) {
         const auto v = Currency::fromString(c.text);
         ASSERT_EQ(v.has_value(), c.raw.has_value()) << c.text;
+        EXPECT_EQ(Currency::fromExactString(QString::fromLatin1(c.text)), c.rounded ? std::nullopt : v) << c.text;
         if (!v) continue;
         EXPECT_EQ(v->raw(), *c.raw) << c.text;
         EXPECT_EQ(v->toString(), c.back) << c.text;

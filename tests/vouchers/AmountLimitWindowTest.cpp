@@ -12,7 +12,9 @@
 // Basic data that an earlier build stored with a larger amount is listed,
 // and a change of its other fields is saved with the amount kept. Goods
 // lines whose price, amount or quantity lies beyond the book, or whose
-// price does not read, are refused at their cell.
+// price or quantity does not read or has more decimals than the book keeps,
+// are refused at their cell, which shows what was typed; so are several
+// cells (a spreadsheet's row) pasted into one, and nothing is pasted.
 //
 // Figures of other kinds typed or pasted as a clerk does: a whole number
 // (a customer's price rate, a quotation's discount, a repair dispatch's
@@ -31,6 +33,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +48,7 @@
 #include "basic/cust/FmCust.h"
 #include "basic/ware/FmWare.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/CellView/CellView.h"
 #include "controls/FmSelect/FmSelect.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
@@ -574,16 +578,27 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                {g(TGUID::create()), g(TGUID())}));
     // A price that does not read (a word, a unit after the figure) is
     // refused at its cell, which keeps what was typed, instead of the line
-    // keeping the price it had.
+    // keeping the price it had, or rounded to the four decimals kept (0);
+    // a quantity that does not read (beyond the book, more decimals than
+    // it keeps, in full width too, a word, grouped digits) likewise,
+    // naming the quantity, instead of the cell showing a stand-in of 1 and
+    // the line being refused as one without a quantity.
     const struct {
         const char *quantity, *price, *refusal;
-        bool keptInCell = false;
+        const char* keptInCell = nullptr;
     } lines[] = {
         {"1", "600000000000", "单价 不是合法的数值。"},
         {"2", "300000000000", "金额 不是合法的数值。"},
-        {"600000000000", "1", "数据无效"},
-        {"1", "abc", "单价 不是合法的数值。", true},
-        {"3", "12.5元", "单价 不是合法的数值。", true},
+        {"600000000000", "1", "数量 不是合法的数值。", "600000000000"},
+        {"1", "abc", "单价 不是合法的数值。", "abc"},
+        {"3", "12.5元", "单价 不是合法的数值。", "12.5元"},
+        {"abc", "1", "数量 不是合法的数值。", "abc"},
+        {"1.23456", "1", "数量 不是合法的数值。", "1.23456"},
+        {"1,234", "1", "数量 不是合法的数值。", "1,234"},
+        {"1", "0.00001", "单价 不是合法的数值。", "0.00001"},
+        {"１.２３４５６", "1", "数量 不是合法的数值。", "１.２３４５６"},
+        // Full-width digits read: the refusal is the price's.
+        {"３", "abc", "单价 不是合法的数值。", "abc"},
     };
     // What the form asks for besides its lines: the counterpart typed into
     // its box (none on a transfer); on a repair settlement the machine.
@@ -633,7 +648,7 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
                 TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                TypeKeys(QApplication::focusWidget(), QLatin1String(line.quantity));
+                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(line.quantity));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 TypeKeys(QApplication::focusWidget(), QString::fromUtf8(line.price));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -655,11 +670,92 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
             expected << QStringLiteral("%1x%2 open %3 row 1")
                                 .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
                                      QString::fromUtf8(line.refusal)) +
-                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.price) : QString());
+                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.keptInCell) : QString());
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
     }
+}
+
+// A row copied from a spreadsheet (its cells split by tabs) pasted into a
+// goods line's figure cell, in the cell's editor and on the grid, by Ctrl+V
+// as a clerk pastes: refused at the cell, naming it and saying the
+// clipboard held several cells, the cell and the lines as they were and
+// nothing written; it landed whole in the one cell, which then showed a
+// stand-in quantity and was refused as a line without one. A column of
+// figures still fills the column downward.
+TEST_P(AmountLimitWindow, SeveralCellsPastedIntoAGoodsLinesFigureAreRefusedAtTheCell)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    const QString count = QStringLiteral("select Count(1) from V_InStoreRoom");
+    const QString before = value(count);
+    QStringList seen;
+    SelectLastRow pick;
+    DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        PickByName(f->OrganEdit, QStringLiteral("东风配件"));
+        TAdvDrawGrid* grid = f->DrawGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const int quantityCol = grid->Col();
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("12.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Back to the quantity, where "4" is typed over it and not yet
+        // written.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(quantityCol, 1).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        const int rows = grid->RowCount();
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("4"));
+        const auto state = [&](const char* how) {
+            TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+            const bool shown = b && b->Visible();
+            seen << QStringLiteral("%1: %2 | %3 | editor %4 | cells %5 x %6 | rows %7")
+                        .arg(QLatin1String(how), shown ? b->Title() : QString(),
+                             shown ? b->Text().split(QStringLiteral("\r\n")).last() : QString(),
+                             grid->EditorShown() ? grid->Editor()->text() : QStringLiteral("hidden"),
+                             grid->GetEditText(quantityCol, 1), grid->GetEditText(quantityCol + 1, 1))
+                        .arg(grid->RowCount() - rows);
+            if (b) b->Hide();
+        };
+        // A spreadsheet's row, and two of its rows.
+        QApplication::clipboard()->setText(QStringLiteral("5\t13.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        state("row in the editor");
+        QApplication::clipboard()->setText(QStringLiteral("5\t13.5\r\n6\t14\r\n"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        state("rows in the editor");
+        // The grid itself, the editor's "4" written first (Enter, on to the
+        // price): the line's number clicked, and Ctrl+V.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseClick(grid->verticalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid->verticalHeader()->width() / 2, grid->CellRect(1, 1).center().y()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        state("rows on the grid");
+        // One column of figures fills the quantities downward.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(quantityCol, 1).center());
+        QApplication::clipboard()->setText(QStringLiteral("7\r\n8\r\n"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        seen << QStringLiteral("column: %1 %2").arg(grid->GetEditText(quantityCol, 1), grid->GetEditText(quantityCol, 2));
+        boxes.answer(IDYES);  // the lines typed are given up
+        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+    }});
+    ASSERT_TRUE(clickTaskButton("acInStoreRoom"));
+    ASSERT_EQ(script.shown, 1);
+    const QString refused = QStringLiteral("数量 不能粘贴多个单元格。 | ") +
+                            QStringLiteral("提示:剪贴板中的内容有 2 列(以制表符分隔),第 1 行的 [数量] 只能粘贴一个单元格,"
+                                           "或同一列的多行。什么也没有粘贴。");
+    const QStringList expected{
+        QStringLiteral("row in the editor: ") + refused + QStringLiteral(" | editor 4 | cells 3 x 12.5 | rows 0"),
+        QStringLiteral("rows in the editor: ") + refused + QStringLiteral(" | editor 4 | cells 3 x 12.5 | rows 0"),
+        QStringLiteral("rows on the grid: ") + QString(refused).replace(QStringLiteral("数量"), QStringLiteral("单价")) +
+            QStringLiteral(" | editor 12.5 | cells 4 x 12.5 | rows 0"),
+        QStringLiteral("column: 7 8"),
+    };
+    EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(value(count), before) << "a voucher was written";
 }
 
 // One box of a figure that is not an amount: how its form opens, what must

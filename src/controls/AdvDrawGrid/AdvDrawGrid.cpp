@@ -22,6 +22,7 @@
 #include "core/InterfaceList.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CurrencyViewOption.h"
+#include "interfaces/Program.h"
 
 namespace {
 
@@ -1006,9 +1007,19 @@ void TAdvDrawGrid::PasteRows()
 void TAdvDrawGrid::PasteText(const QString& text)
 {
     if (!m_set) return;
+    const QStringList lines = textLines(text);
+    qsizetype columns = 1;
+    for (const QString& line : lines) columns = std::max(columns, line.count(QLatin1Char('\t')) + 1);
+    if (columns > 1) {
+        const QString caption = m_set->GetColumnCaption(m_col - 1);
+        RefuseAt(m_col, m_row, Format(QStringLiteral("%s 不能粘贴多个单元格。"), {caption}),
+                 Format(QStringLiteral("\r\n\r\n提示:剪贴板中的内容有 %d 列(以制表符分隔),第 %d 行的 [%s] 只能粘贴"
+                                       "一个单元格,或同一列的多行。什么也没有粘贴。"),
+                        {int(columns), m_row, caption}));
+        return;
+    }
     PostEditor();
     CanEdit = false;
-    const QStringList lines = textLines(text);
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (setRows() < m_row + i) m_set->AddNewRow();
@@ -1016,6 +1027,14 @@ void TAdvDrawGrid::PasteText(const QString& text)
     }
     CanEdit = true;
     RowsChanged();
+}
+
+bool TAdvDrawGrid::RefuseAt(int col, int row, const QString& title, const QString& text)
+{
+    const QRect r = CellRect(col, row);
+    const QPoint at = viewport()->mapToGlobal((r.isValid() ? r : viewport()->rect()).bottomRight() - QPoint(2, 2));
+    if (IProgram* p = Program()) p->ShowBalloonAt(at.x(), at.y(), title, text, 1);
+    return false;
 }
 
 void TAdvDrawGrid::InsertBlankRows()

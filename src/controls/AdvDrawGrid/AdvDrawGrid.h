@@ -71,7 +71,14 @@ public:
     // False when the selection could not be put on the clipboard.
     bool CopyRows();
     void PasteRows();
+    // Plain text pasted: its lines fill the current column downward from
+    // the current row. A text of several columns (a spreadsheet's row, its
+    // cells split by tabs) has no one column to go to: it is refused at the
+    // current cell, which keeps what it had, and nothing is written.
     void PasteText(const QString& text);
+    // The refusal balloon at the cell (grid coordinates), with the focus
+    // left where it is. Always false.
+    bool RefuseAt(int col, int row, const QString& title, const QString& text);
     void InsertBlankRows();
     void DeleteRows();
     void ClearRows();

@@ -391,7 +391,9 @@ void TAdvInplaceEdit::keyPressEvent(QKeyEvent* e)
 void TAdvInplaceEdit::pasteText()
 {
     const QString t = QApplication::clipboard()->text();
-    if (t.contains(QLatin1Char('\n'))) m_grid->PasteText(t);
+    // Several lines fill the column; several cells in a line are the
+    // grid's to refuse, not one text for this cell.
+    if (t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\t'))) m_grid->PasteText(t);
     else paste();
 }
 

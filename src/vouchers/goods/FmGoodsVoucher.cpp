@@ -421,6 +421,7 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
     case TGoodsFormCheck::KindFields: return kindFieldsPass();
     case TGoodsFormCheck::Lines: {
         if (!linesUsed()) return true;
+        if (!quantitiesRead()) return false;
         int col = 0, row = 0;
         QString message;
         if (!m_lines || !m_lines->Validate(col, row, message))
@@ -448,6 +449,30 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
     return true;
 }
 
+bool TFmGoodsVoucher::quantitiesRead()
+{
+    // A quantity typed (or pasted) that does not read is refused at its
+    // cell as a figure, naming it, rather than as a line without a
+    // quantity: the line holds a stand-in the clerk never typed.
+    ComPtr<IInterfaceList> rows = m_lines->GetItems();
+    for (int r = 0; rows && r < rows->Count(); ++r) {
+        ComPtr<IWareRow> line = query<IWareRow>(rows->Get(r));
+        auto* typed = dynamic_cast<TWareRow*>(line.get());
+        if (!typed || !line->GetWare() || typed->QuantityRead()) continue;
+        return refuseFigure(m_kind->QuantityColumn, r + 1, QStringLiteral("数量"), true);
+    }
+    return true;
+}
+
+bool TFmGoodsVoucher::refuseFigure(int col, int row, const QString& caption, bool typed)
+{
+    // A figure typed into a line's cell is also refused for decimals past
+    // the four the line keeps: say so beside the bounds.
+    return RefuseAmount(DrawGrid1, caption, [this, col, row, typed](QWidget*, const QString& title, const QString& text) {
+        return cellBalloon(col, row, title, typed ? text + QStringLiteral(",小数最多 4 位") : text);
+    });
+}
+
 bool TFmGoodsVoucher::amountsHeld()
 {
     // A price typed that does not read, a price, a line's amount or the
@@ -464,15 +489,10 @@ bool TFmGoodsVoucher::amountsHeld()
         auto* typed = dynamic_cast<TWareRow*>(line.get());
         const bool price = (!typed || typed->PriceRead()) && SqlLiterals::holdsExactly(line->GetPrice());
         if (price && SqlLiterals::holdsExactly(line->GetAmount())) continue;
-        return RefuseAmount(DrawGrid1, price ? QStringLiteral("金额") : QStringLiteral("单价"),
-                            [this, last](QWidget*, const QString& title, const QString& text) {
-                                return cellBalloon(m_kind->PriceColumn, last, title, text);
-                            });
+        return refuseFigure(m_kind->PriceColumn, last, price ? QStringLiteral("金额") : QStringLiteral("单价"), !price);
     }
     if (SqlLiterals::holdsExactly(m_lines->GetTotal())) return true;
-    return RefuseAmount(DrawGrid1, QStringLiteral("合计"), [this, last](QWidget*, const QString& title, const QString& text) {
-        return cellBalloon(m_kind->PriceColumn, qMax(1, last), title, text);
-    });
+    return refuseFigure(m_kind->PriceColumn, qMax(1, last), QStringLiteral("合计"), false);
 }
 
 bool TFmGoodsVoucher::checkInput()

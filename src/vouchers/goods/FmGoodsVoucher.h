@@ -198,6 +198,11 @@ protected:
 
 private:
     bool runCheck(TGoodsFormCheck check);
+    // The lines' quantities typed read; else refused at the quantity cell.
+    bool quantitiesRead();
+    // The refusal of a figure at a line's cell (grid coordinates), with
+    // the bounds and, for a figure typed there, the decimals kept.
+    bool refuseFigure(int col, int row, const QString& caption, bool typed);
     // The lines' prices, amounts and total are amounts the book stores;
     // else refused at a price cell.
     bool amountsHeld();
