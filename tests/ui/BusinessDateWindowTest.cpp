@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include "core/MachineZone.h"
 #include "ui/WindowClicks.h"
 #include "ui/LoggedInWindowTestSupport.h"
+#include "support/OneDay.h"
+#include "support/Waiting.h"
 
 namespace BusinessDateWindowTestFile {
 
@@ -51,7 +54,10 @@ protected:
         bool chosen = false, shown = false;
         // Runs inside the menu's own loop, then inside the dialog's.
         QTimer::singleShot(0, window.get(), [&] {
-            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) return;
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, testsupport::kWaitLimitMs)) {
+                ADD_FAILURE() << "the tool menu did not open within five minutes";
+                return;
+            }
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QAction* item = nullptr;
             for (QAction* a : menu ? menu->actions() : QList<QAction*>())
@@ -66,7 +72,7 @@ protected:
                 if (!QTest::qWaitFor([&] {
                         form = dynamic_cast<TFmChangeOpNow*>(QApplication::activeModalWidget());
                         return form && form->isVisible();
-                    }, 5000))
+                    }, testsupport::kWaitLimitMs))
                     return;
                 shown = true;
                 step(*form);
@@ -196,24 +202,29 @@ TEST_P(BusinessDateWindow, TodaysLogInsShowTheLogInOfNowInEveryZone)
     for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind}) {
         SCOPED_TRACE(zone);
         MachineZone machine(zone);
-        open(Admin());
-        ASSERT_TRUE(window->GetAccountBook());
-        const QString today = DateToStr(Date());
-        EXPECT_EQ(businessDate().toString(Qt::ISODate), today);
-        TCellView* view = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("本日登录日志"));
-        ASSERT_TRUE(view);
-        if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, 30000)) << "the list was still read";
-        }
-        const int user = ColumnWithCaption(view, QStringLiteral("用户名"));
-        const int day = ColumnWithCaption(view, QStringLiteral("登录日期"));
-        QStringList rows;
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            rows << view->model()->index(r, user).data().toString() + QLatin1Char(' ') +
-                        view->model()->index(r, day).data().toString();
-        EXPECT_TRUE(rows.contains(QStringLiteral("Administrator ") + today))
-            << "today " << qPrintable(today) << ": " << qPrintable(rows.join(u'|'));
-        window.reset();
+        // Today is read after the log-in: again where the zone's midnight
+        // fell between.
+        testsupport::withinOneDay([&] {
+            const auto closed = qScopeGuard([&] { window.reset(); });
+            open(Admin());
+            ASSERT_TRUE(window->GetAccountBook());
+            const QString today = DateToStr(Date());
+            EXPECT_EQ(businessDate().toString(Qt::ISODate), today);
+            TCellView* view = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("本日登录日志"));
+            ASSERT_TRUE(view);
+            if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, testsupport::kWaitLimitMs))
+                    << "the list was still read";
+            }
+            const int user = ColumnWithCaption(view, QStringLiteral("用户名"));
+            const int day = ColumnWithCaption(view, QStringLiteral("登录日期"));
+            QStringList rows;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                rows << view->model()->index(r, user).data().toString() + QLatin1Char(' ') +
+                            view->model()->index(r, day).data().toString();
+            EXPECT_TRUE(rows.contains(QStringLiteral("Administrator ") + today))
+                << "today " << qPrintable(today) << ": " << qPrintable(rows.join(u'|'));
+        });
     }
 }
 
