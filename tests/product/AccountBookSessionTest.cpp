@@ -332,7 +332,7 @@ TEST_P(Session, TheLogInGetsTheListsConnectionReadyAndTheLogOutClosesIt)
     const int spare = postgres() ? 1 : 0;
     ComPtr<IAccountElement> admin = user();
     ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
-    EXPECT_TRUE(testsupport::holdsWithin(10, [&] { return sessions() == before + spare; })) << sessions() - before;
+    EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] { return sessions() == before + spare; })) << sessions() - before;
     ComPtr<ISqlAdoConn> data = query<ISqlAdoConn>(book->GetDataConn());
     ASSERT_TRUE(data);
     std::unique_ptr<TADORecordset> rows = data->OpenRecordsetApart(QStringLiteral("select UserName From Audit where UserName='Administrator'"));
@@ -341,7 +341,7 @@ TEST_P(Session, TheLogInGetsTheListsConnectionReadyAndTheLogOutClosesIt)
     rows.reset();
     EXPECT_EQ(sessions(), before + spare);
     ASSERT_EQ(book->Logout(), 0);
-    EXPECT_TRUE(testsupport::holdsWithin(10, [&] { return sessions() == before; })) << sessions() - before;
+    EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] { return sessions() == before; })) << sessions() - before;
 }
 
 TEST_P(Session, ASecondLoginBuildsTheSessionAnew)
