@@ -40,7 +40,7 @@ public:
     static constexpr const char* kDayAhead = "Etc/GMT-14";
     static constexpr const char* kDayBehind = "Etc/GMT+12";
 
-private:
+    // Returns once the second has turned: a zone set since is in force.
     static void awaitNextSecond()
     {
         const qint64 second = QDateTime::currentSecsSinceEpoch();
@@ -49,6 +49,7 @@ private:
         EXPECT_NE(QDateTime::currentSecsSinceEpoch(), second) << "the clock stood still for five seconds";
     }
 
+private:
     QByteArray m_saved;
     bool m_had;
 };
