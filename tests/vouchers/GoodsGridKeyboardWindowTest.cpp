@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include "ZelvoKinds.h"
 #include "basic/BasicKinds.h"
 #include "basic/cust/CustElement.h"
 #include "basic/DialogScript.h"
@@ -49,11 +50,9 @@ namespace {
 
 class GoodsGridKeyboard : public MainWindowFixture {
 protected:
-    GoodsGridKeyboard()
-    {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
-    }
+    // As the program starts, every kind registered (a ware's price guide
+    // among them): the forms' lists do not hang on which test ran first.
+    GoodsGridKeyboard() { RegisterZelvoKinds(); }
     // The window, logged in, with three wares and a provider in its book.
     TFmMain& openWithWares()
     {
