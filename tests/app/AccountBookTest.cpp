@@ -3,6 +3,7 @@
 #include "BareAccountBook.h"
 #include "StandInAccountBook.h"
 #include "app/AccountBook.h"
+#include "support/FixedNow.h"
 
 namespace AccountBookTestFile {
 
@@ -26,8 +27,11 @@ public:
 
 TEST(AccountBook, WithoutASessionPathsLeadNowhere)
 {
+    // The business date is the day the book was made, made in that day's
+    // last millisecond.
+    const FixedNow madeAt(EncodeDateTime(2026, 3, 9, 23, 59, 59, 999));
     ComPtr<TBareBook> book(new TBareBook);
-    EXPECT_EQ(book->GetBusinessDate(), Date());
+    EXPECT_EQ(book->GetBusinessDate(), EncodeDate(2026, 3, 9));
     EXPECT_TRUE(book->GetLoginIID().isNull());
     EXPECT_FALSE(book->GetCurrentUser());
     EXPECT_FALSE(book->ResolvePath(QStringLiteral("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}")));

@@ -2,6 +2,7 @@
 
 #include "app/BaseElement.h"
 #include "app/Voucher.h"
+#include "support/FixedNow.h"
 
 namespace BaseElementTestFile {
 
@@ -21,12 +22,6 @@ public:
     QString name;
     QString code;
     int hooks = 0;
-};
-
-// A fixed wall clock for a scope.
-struct FixedNow {
-    explicit FixedNow(TDateTime at) { plat::setNowSource([at] { return at; }); }
-    ~FixedNow() { plat::setNowSource({}); }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/DateRanges.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "core/MachineZone.h"
 #include "core/Variant.h"
 
 namespace DateTimeCurrencyTestFile {
@@ -401,6 +402,10 @@ TEST(DateTime, TheWallClockFollowsTheZone)
     if (hadZone) qputenv("TZ", saved);
     else qunsetenv("TZ");
     tzset();
+    // The machine's zone is in force again before the next test reads the
+    // clock: the program's clock still kept the last zone's offset for the
+    // rest of this second (a day and an hour off in Kiritimati).
+    MachineZone::awaitNextSecond();
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ public:
     // rules, named Zelvo/DayAhead.
     static constexpr const char* kUnknownToServers = "Zelvo/DayAhead";
 
-private:
+    // Returns once the second has turned: a zone set since is in force.
     static void awaitNextSecond()
     {
         const qint64 second = QDateTime::currentSecsSinceEpoch();
@@ -72,6 +72,7 @@ private:
         EXPECT_NE(QDateTime::currentSecsSinceEpoch(), second) << "the clock stood still for five seconds";
     }
 
+private:
     QByteArray m_saved;
     bool m_had;
     QByteArray m_savedDir;

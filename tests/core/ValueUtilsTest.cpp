@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/TextUtils.h"
 #include "core/Units.h"
+#include "support/FixedNow.h"
 
 namespace ValueUtilsTestFile {
 
@@ -58,11 +59,13 @@ TEST(DateRangesTest, StoredRangeEndReachesTheDaysLastMillisecond)
     for (const auto& c : cases) EXPECT_EQ(text(StoredRangeEnd(c.end)), c.reach) << c.name;
 }
 
+// Today's date after the prefix, its month and day without a leading zero;
+// the clock stands in the day's last millisecond, as a run across midnight
+// may read it.
 TEST(DateRangesTest, PrefixTodayDate)
 {
-    int y, m, d;
-    DecodeDate(Date(), y, m, d);
-    EXPECT_EQ(PrefixTodayDate("bj"), QStringLiteral("bj%1-%2-%3").arg(y).arg(m).arg(d));
+    FixedNow now(EncodeDateTime(2026, 3, 9, 23, 59, 59, 999));
+    EXPECT_EQ(PrefixTodayDate("bj"), QStringLiteral("bj2026-3-9"));
 }
 
 TEST(UnitsTest, ConvertUnits)

@@ -33,6 +33,7 @@ namespace PostgresConnectionTestFile {
 
 using namespace plat::db;
 using testsupport::holdsWithin;
+using testsupport::kWaitLimitSeconds;
 
 namespace {
 
@@ -411,7 +412,7 @@ TEST_F(PostgresBook, AListOpenedWhileAnotherReadsTakesASpareOpenedMeanwhile)
     auto first = c->openRecordsetApart(QStringLiteral("select n, pg_backend_pid() from R order by n"));
     ASSERT_FALSE(first->eof());
     const int reading = first->fields()[1].toInt();
-    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 3; })) << sessionsBut(*admin).size();
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).size() == 3; })) << sessionsBut(*admin).size();
     const QList<int> ahead = sessionsBut(*admin);
     const int next = backendApart(*c);
     EXPECT_TRUE(ahead.contains(next));
@@ -421,7 +422,7 @@ TEST_F(PostgresBook, AListOpenedWhileAnotherReadsTakesASpareOpenedMeanwhile)
     for (; !first->eof(); first->moveNext()) ++read;
     EXPECT_EQ(read, 3000);
     first.reset();
-    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
 }
 
 // Where no session apart may be had, a list still reads: on the book's own
@@ -461,7 +462,7 @@ TEST_F(PostgresBook, ListsReadOnTheBooksOwnSessionWhenTheServerHasNoSessionToSpa
         }
         refusal.allow();
         EXPECT_EQ(log.lines().filter(QString::fromUtf8(refusal.logged)).size(), 1) << log.lines().join(u'\n').toStdString();
-        EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
+        EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
     }
 }
 
@@ -498,13 +499,13 @@ TEST_F(PostgresBook, ASpareNobodyReadsOnIsClosedSoLogInsHoldOneConnectionEach)
     c->prepareApart();
     const int first = backendApart(*c);
     EXPECT_NE(first, own);
-    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
     const int second = backendApart(*c);
     EXPECT_NE(second, own);
     EXPECT_NE(second, first);
-    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
     c.reset();
-    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).isEmpty(); }));
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).isEmpty(); }));
 
     admin->execute(QStringLiteral("alter database \"%1\" connection limit 12").arg(database));
     struct Unlimit {
@@ -520,11 +521,11 @@ TEST_F(PostgresBook, ASpareNobodyReadsOnIsClosedSoLogInsHoldOneConnectionEach)
         users.back()->prepareApart();
         EXPECT_EQ(readWhole(*users.back()), 3000);
         if (i < 10) {
-            EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
+            EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
         }
     }
     for (auto& u : users) EXPECT_EQ(readWhole(*u), 3000);
-    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
 }
 
 // A server with few connections free (the ctest entry db.small-server runs
@@ -635,7 +636,7 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
             EXPECT_TRUE(said.filter(QLatin1String("too many clients")).isEmpty()) << said.join(u'\n').toStdString();
             EXPECT_TRUE(said.filter(QLatin1String("connection slots are reserved")).isEmpty()) << said.join(u'\n').toStdString();
         }
-        EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
+        EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
         if (room.free > 0) {
             EXPECT_NO_THROW(open());
             EXPECT_TRUE(log.lines().filter(QStringLiteral("连接已满")).isEmpty()) << log.lines().join(u'\n').toStdString();
@@ -644,7 +645,7 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
         fillers.clear();
         admin->execute(QStringLiteral("delete from L"));
         // The next case counts the free connections: these have left first.
-        EXPECT_TRUE(holdsWithin(30, [&] { return sessionsBut(*admin).isEmpty(); })) << sessionsBut(*admin).size();
+        EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).isEmpty(); })) << sessionsBut(*admin).size();
     }
 }
 
@@ -663,7 +664,7 @@ TEST_F(PostgresFewConnections, ASpareKeptIdleIsGivenUpOnceTheServerFillsSoLogIns
     auto c = open();
     const int own = backendOf(*c);
     c->prepareApart();
-    ASSERT_TRUE(holdsWithin(30, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
+    ASSERT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
     const int spare = [&] {
         QList<int> pids = sessionsBut(*admin);
         pids.removeAll(own);
@@ -676,7 +677,7 @@ TEST_F(PostgresFewConnections, ASpareKeptIdleIsGivenUpOnceTheServerFillsSoLogIns
     fillUntil(*admin, 3, spare);
     EXPECT_TRUE(holdsWithin(120, [&] { return !sessionsBut(*admin).contains(spare); }))
         << "the spare kept idle was not given up on a full server within 120 s";
-    EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
     std::vector<std::unique_ptr<Connection>> late;
     for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(late.push_back(open())) << "log-in " << i;
 }
@@ -932,7 +933,7 @@ TEST_F(PostgresFewConnections, LogInsGetInWhileOtherUsersReadLists)
     EXPECT_TRUE(readAfter) << "the readers stopped reading once the server was full";
     EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
     for (size_t i = 0; i < readers.size(); ++i) EXPECT_EQ(wrong[i], 0) << "reader " << i;
-    EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == 0; })) << freeConnections(*admin);
+    EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return freeConnections(*admin) == 0; })) << freeConnections(*admin);
 }
 
 // A spare the server has dropped (restarted, or ended it as idle) is found
@@ -951,7 +952,7 @@ TEST_F(PostgresBook, ASpareTheServerDroppedIsOpenedAgainRatherThanFailingAList)
     auto drop = [&](int pid) {
         ASSERT_NE(pid, 0);
         EXPECT_TRUE(value(*admin, QStringLiteral("select pg_terminate_backend(%1)").arg(pid)).toBool());
-        EXPECT_TRUE(holdsWithin(10, [&] { return spare() == 0; }));
+        EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return spare() == 0; }));
     };
     c->prepareApart();
     // A list waits for the opening: the spare is ready (not only connected).
@@ -960,7 +961,7 @@ TEST_F(PostgresBook, ASpareTheServerDroppedIsOpenedAgainRatherThanFailingAList)
     drop(first);
     // As the keep-alive rounds do: a round that comes while the spare's
     // room is being looked at (and the drop found) leaves it to the next.
-    ASSERT_TRUE(holdsWithin(10, [&] {
+    ASSERT_TRUE(holdsWithin(kWaitLimitSeconds, [&] {
         if (spare() != 0) return true;
         c->prepareApart();
         return false;
@@ -988,10 +989,10 @@ TEST_F(PostgresBook, TheSpareEndsWithTheLogInTheConnectionAndTheProgram)
             auto c = open();
             c->prepareApart();
             if (ready) {
-                ASSERT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; }));
+                ASSERT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).size() == 2; }));
             }
             e.end(c);
-            EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == e.left; }));
+            EXPECT_TRUE(holdsWithin(kWaitLimitSeconds, [&] { return sessionsBut(*admin).size() == e.left; }));
             if (e.left == 1) {
                 EXPECT_NE(backendApart(*c), backendOf(*c));
             }

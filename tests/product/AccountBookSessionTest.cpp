@@ -38,6 +38,7 @@
 #include "product/PasswordHash.h"
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
+#include "support/FixedNow.h"
 #include "support/PagePaperStubs.h"
 #include "support/Waiting.h"
 
@@ -262,14 +263,19 @@ TEST_P(Session, LoginOpensTheSessionAndLogoutClosesIt)
 
     ComPtr<IAccountElement> admin = user();
     ASSERT_TRUE(admin);
-    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    {
+        // The business date is the log-in's day, logged in in its last
+        // millisecond.
+        const FixedNow at(EncodeDateTime(2026, 3, 9, 23, 59, 59, 999));
+        ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+        EXPECT_EQ(book->GetBusinessDate(), EncodeDate(2026, 3, 9));
+    }
     const TGUID login = book->GetLoginIID();
     EXPECT_FALSE(login.isNull());
     EXPECT_TRUE(SameObject(book->GetCurrentUser().get(), admin.get()));
     EXPECT_TRUE(SameObject(book->GetBookWindow().get(), window.get()));
     EXPECT_TRUE(book->GetTopObjects());
     EXPECT_TRUE(book->IsSessionValid());
-    EXPECT_EQ(book->GetBusinessDate(), Date());
     // The log-in row, on line, and the book among the registered books.
     EXPECT_EQ(loginField("[Action]", login), QStringLiteral("登陆成功"));
     EXPECT_EQ(loginField("Online", login), QStringLiteral("1"));
@@ -326,7 +332,7 @@ TEST_P(Session, TheLogInGetsTheListsConnectionReadyAndTheLogOutClosesIt)
     const int spare = postgres() ? 1 : 0;
     ComPtr<IAccountElement> admin = user();
     ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
-    EXPECT_TRUE(testsupport::holdsWithin(10, [&] { return sessions() == before + spare; })) << sessions() - before;
+    EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] { return sessions() == before + spare; })) << sessions() - before;
     ComPtr<ISqlAdoConn> data = query<ISqlAdoConn>(book->GetDataConn());
     ASSERT_TRUE(data);
     std::unique_ptr<TADORecordset> rows = data->OpenRecordsetApart(QStringLiteral("select UserName From Audit where UserName='Administrator'"));
@@ -335,7 +341,7 @@ TEST_P(Session, TheLogInGetsTheListsConnectionReadyAndTheLogOutClosesIt)
     rows.reset();
     EXPECT_EQ(sessions(), before + spare);
     ASSERT_EQ(book->Logout(), 0);
-    EXPECT_TRUE(testsupport::holdsWithin(10, [&] { return sessions() == before; })) << sessions() - before;
+    EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] { return sessions() == before; })) << sessions() - before;
 }
 
 TEST_P(Session, ASecondLoginBuildsTheSessionAnew)
@@ -775,7 +781,9 @@ TEST_P(Session, TheBookDemandsANewerProgramOnlyByItsOwnUpgradeRecord)
 
 TEST_P(Session, ThePageFootNamesTheCompanyAndWhoPrinted)
 {
-    const QString today = DateToStr(Date());
+    // Printed on the day of the log-in, in its last millisecond.
+    const FixedNow printedAt(EncodeDateTime(2026, 3, 9, 23, 59, 59, 999));
+    const QString today = QStringLiteral("2026-03-09");
     struct Case {
         QString address;
         QString line;

@@ -10,6 +10,7 @@
 #include "core/Format.h"
 #include "product/LoginLog.h"
 #include "support/LogLines.h"
+#include "support/OneDay.h"
 
 namespace LoginLogTestFile {
 
@@ -130,36 +131,40 @@ TEST_P(LoginLog, TheSessionsOwnLogInIsTodaysInEveryZone)
         SCOPED_TRACE(zone);
         MachineZone machine(zone);
         testsupport::LogLines log;
-        // A book opened in the zone, on a connection of its own, as a
-        // program started there opens it.
-        ComPtr<IAccountBookInfoElement> there = program->OpenAccountBookInfo(address, nullptr);
-        ASSERT_TRUE(there);
-        ComPtr<ISqlAccountBookElement> here = program->OpenAccountBook(there.get(), QStringLiteral("Administrator"), QString());
-        ASSERT_TRUE(here);
-        ComPtr<IAccountElement> admin;
-        here->CheckUser(QStringLiteral("Administrator"), QString(), admin);
-        ASSERT_EQ(here->Login(admin.get(), window.get()), 0);
-        const auto out = qScopeGuard([&] { here->Logout(); });
-        EXPECT_EQ(here->GetBusinessDate(), Date());
-        // The server's clock as the session reads it is this machine's.
-        const TDateTime server = here->GetDataConn()->GetServerTime();
-        EXPECT_LT(std::fabs(server.value - Now().value), 10.0 / 1440) << qPrintable(DateTimeToStr(server)) << " against "
-                                                                     << qPrintable(DateTimeToStr(Now()));
+        // Today is read after the log-in: again where the zone's midnight
+        // fell between.
+        testsupport::withinOneDay([&] {
+            // A book opened in the zone, on a connection of its own, as a
+            // program started there opens it.
+            ComPtr<IAccountBookInfoElement> there = program->OpenAccountBookInfo(address, nullptr);
+            ASSERT_TRUE(there);
+            ComPtr<ISqlAccountBookElement> here = program->OpenAccountBook(there.get(), QStringLiteral("Administrator"), QString());
+            ASSERT_TRUE(here);
+            ComPtr<IAccountElement> admin;
+            here->CheckUser(QStringLiteral("Administrator"), QString(), admin);
+            ASSERT_EQ(here->Login(admin.get(), window.get()), 0);
+            const auto out = qScopeGuard([&] { here->Logout(); });
+            EXPECT_EQ(here->GetBusinessDate(), Date());
+            // The server's clock as the session reads it is this machine's.
+            const TDateTime server = here->GetDataConn()->GetServerTime();
+            EXPECT_LT(std::fabs(server.value - Now().value), 10.0 / 1440) << qPrintable(DateTimeToStr(server)) << " against "
+                                                                         << qPrintable(DateTimeToStr(Now()));
 
-        ComPtr<TzelvoLoginManager> node = dynamic_cast<TzelvoLoginManager*>(
-            static_cast<ISimpleFolder*>(query<ISimpleFolder>(here->ResolvePath(kZelvoLoginManagerID.toString())).get()));
-        ASSERT_TRUE(node);
-        ASSERT_EQ(node->Reload(), 0);
-        auto* today = dynamic_cast<TzelvoLoginCollection*>(
-            static_cast<ISqlReadAbleCollection*>(query<ISqlReadAbleCollection>(node->GetItems()->Get(0)).get()));
-        ASSERT_TRUE(today);
-        ASSERT_EQ(today->RefreshRows(), 0);
-        bool listed = false;
-        ComPtr<IInterfaceList> items = today->GetItems();
-        for (int i = 0; i < items->Count(); ++i)
-            if (ComPtr<IUniqueObject> u = query<IUniqueObject>(items->Get(i)))
-                listed = listed || u->GetID() == here->GetLoginIID();
-        EXPECT_TRUE(listed) << "the log-in is not among today's (" << qPrintable(today->GetDescription()) << ")";
+            ComPtr<TzelvoLoginManager> node = dynamic_cast<TzelvoLoginManager*>(
+                static_cast<ISimpleFolder*>(query<ISimpleFolder>(here->ResolvePath(kZelvoLoginManagerID.toString())).get()));
+            ASSERT_TRUE(node);
+            ASSERT_EQ(node->Reload(), 0);
+            auto* today = dynamic_cast<TzelvoLoginCollection*>(
+                static_cast<ISqlReadAbleCollection*>(query<ISqlReadAbleCollection>(node->GetItems()->Get(0)).get()));
+            ASSERT_TRUE(today);
+            ASSERT_EQ(today->RefreshRows(), 0);
+            bool listed = false;
+            ComPtr<IInterfaceList> items = today->GetItems();
+            for (int i = 0; i < items->Count(); ++i)
+                if (ComPtr<IUniqueObject> u = query<IUniqueObject>(items->Get(i)))
+                    listed = listed || u->GetID() == here->GetLoginIID();
+            EXPECT_TRUE(listed) << "the log-in is not among today's (" << qPrintable(today->GetDescription()) << ")";
+        });
         // The server is told the zone's offset instead of its name, and why.
         if (postgres() && qstrcmp(zone, MachineZone::kUnknownToServers) == 0) {
             EXPECT_EQ(log.lines().filter(QStringLiteral("不认识本机的时区 Zelvo/DayAhead")).filter(QStringLiteral("<+14>-14")).size(), 1)

@@ -14,6 +14,7 @@ namespace testsupport {
 // machine's sanitizer build may take many times a quiet one's minute, and
 // CTest's hour still stops a test that truly hangs.
 constexpr int kWaitLimitMs = 5 * 60 * 1000;
+constexpr int kWaitLimitSeconds = kWaitLimitMs / 1000;
 
 // Asks until the condition holds, at most `seconds`; whether it did.
 inline bool holdsWithin(int seconds, const std::function<bool()>& condition)

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -22,6 +23,8 @@
 #include "core/MachineZone.h"
 #include "ui/WindowClicks.h"
 #include "ui/LoggedInWindowTestSupport.h"
+#include "support/OneDay.h"
+#include "support/Waiting.h"
 
 namespace BusinessDateWindowTestFile {
 
@@ -53,7 +56,10 @@ protected:
         bool chosen = false, shown = false;
         // Runs inside the menu's own loop, then inside the dialog's.
         QTimer::singleShot(0, window.get(), [&] {
-            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) return;
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, testsupport::kWaitLimitMs)) {
+                ADD_FAILURE() << "the tool menu did not open within five minutes";
+                return;
+            }
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QAction* item = nullptr;
             for (QAction* a : menu ? menu->actions() : QList<QAction*>())
@@ -68,7 +74,7 @@ protected:
                 if (!QTest::qWaitFor([&] {
                         form = dynamic_cast<TFmChangeOpNow*>(QApplication::activeModalWidget());
                         return form && form->isVisible();
-                    }, 5000))
+                    }, testsupport::kWaitLimitMs))
                     return;
                 shown = true;
                 step(*form);
@@ -218,14 +224,18 @@ TEST_P(BusinessDateWindow, TodaysLogInsShowTheLogInOfNowInEveryZone)
     for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind, MachineZone::kUnknownToServers}) {
         SCOPED_TRACE(zone);
         MachineZone machine(zone);
-        open(Admin());
-        ASSERT_TRUE(window->GetAccountBook());
-        const QString today = DateToStr(Date());
-        EXPECT_EQ(businessDate().toString(Qt::ISODate), today);
-        const QStringList rows = todaysLogIns();
-        EXPECT_TRUE(rows.contains(QStringLiteral("Administrator ") + today))
-            << "today " << qPrintable(today) << ": " << qPrintable(rows.join(u'|'));
-        window.reset();
+        // Today is read after the log-in: again where the zone's midnight
+        // fell between.
+        testsupport::withinOneDay([&] {
+            const auto closed = qScopeGuard([&] { window.reset(); });
+            open(Admin());
+            ASSERT_TRUE(window->GetAccountBook());
+            const QString today = DateToStr(Date());
+            EXPECT_EQ(businessDate().toString(Qt::ISODate), today);
+            const QStringList rows = todaysLogIns();
+            EXPECT_TRUE(rows.contains(QStringLiteral("Administrator ") + today))
+                << "today " << qPrintable(today) << ": " << qPrintable(rows.join(u'|'));
+        });
     }
 }
 

@@ -27,6 +27,7 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "core/Option.h"
+#include "platform/Registry.h"
 #include "data/TestBook.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "core/InterfaceList.h"
@@ -228,6 +229,10 @@ protected:
         RegisterZelvoKinds();
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // What a test before stored for its users (the message gateway's
+        // settings, the panels' pages) is gone: each starts as on a machine
+        // the program never ran on, whichever ran first.
+        plat::Registry(plat::RegistryHive::CurrentUser).deleteKey(program->GetRegistryRoot());
         useTestServerLogin(program->GetRegistryRoot());
         InstallZelvoServices();
         QDir(program->GetDataDir()).removeRecursively();

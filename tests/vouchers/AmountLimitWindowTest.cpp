@@ -69,6 +69,7 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "basic/storeroom/StoreRoom.h"
+#include "support/Waiting.h"
 
 namespace AmountLimitWindowTestFile {
 
@@ -276,7 +277,10 @@ public:
         bool chosen = false;
         // Runs inside the menu's own loop.
         QTimer::singleShot(0, window.get(), [&] {
-            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) return;
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, testsupport::kWaitLimitMs)) {
+                ADD_FAILURE() << "the tool menu did not open within five minutes";
+                return;
+            }
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) chosen = ClickMenuItem(menu, caption);
         });
         QTest::mouseClick(tools, Qt::LeftButton);

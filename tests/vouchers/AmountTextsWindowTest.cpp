@@ -36,6 +36,7 @@
 #include "vouchers/money/FmWareReceiveMoney.h"
 #include "vouchers/money/payment/FmWarePayMoney.h"
 #include "vouchers/money/srvreceive/FmSrvReceiveMoney.h"
+#include "support/Waiting.h"
 
 namespace AmountTextsWindowTestFile {
 
@@ -256,7 +257,7 @@ TEST_P(AmountTextsWindow, EveryPlaceWritesAmountsInTenThousands)
         QStringList lines, cut;
         ASSERT_NO_FATAL_FAILURE(onMoneyForms([&](TFmMoneyVoucher* f) {
             // As the clerk sees it once the form is laid out anew.
-            (void)QTest::qWaitFor([&] { return cutBoxes(f).isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return cutBoxes(f).isEmpty(); }, testsupport::kWaitLimitMs);
             lines << f->EReceiveAble->text();
             cut << cutBoxes(f);
         }));
@@ -293,7 +294,7 @@ TEST_P(AmountTextsWindow, LongBalanceLinesKeepEveryBoxInsideTheScreen)
         ASSERT_NO_FATAL_FAILURE(bookAmount(big));
         QStringList lines, outside;
         ASSERT_NO_FATAL_FAILURE(onMoneyForms([&](TFmMoneyVoucher* f) {
-            (void)QTest::qWaitFor([&] { return outsideRoom(f).isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return outsideRoom(f).isEmpty(); }, testsupport::kWaitLimitMs);
             lines << f->EReceiveAble->text();
             const QStringList o = outsideRoom(f);
             if (!o.isEmpty()) outside << f->objectName() + QStringLiteral(": ") + o.join(QStringLiteral(", "));

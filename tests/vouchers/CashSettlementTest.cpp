@@ -19,6 +19,7 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "support/CurrencyText.h"
+#include "support/FixedNow.h"
 
 namespace CashSettlementTestFile {
 
@@ -386,6 +387,8 @@ TEST_P(CashSettlement, InboundAdjustments)
     // A cost of the voucher's period that is no longer the present one: the
     // two, then the change from the voucher's date to today.
     costed->SetField(QStringLiteral("VrDate"), EncodeDate(2026, 3, 31));
+    // Today is read by the texts in its last millisecond.
+    const FixedNow now(EncodeDateTime(2026, 12, 9, 23, 59, 59, 999));
     const TGoodsVoucher::TCostTexts texts{QStringLiteral("成本%0:f 进货价高于成本价%1:f 变化率%2:s"),
                                           QStringLiteral("%3:s成本%0:f 进货价高于成本价%1:f 变化率%2:s"),
                                           QStringLiteral("平均成本%0:f 进货价高于成本价%1:f 变化率%2:s")};
@@ -394,8 +397,7 @@ TEST_P(CashSettlement, InboundAdjustments)
     EXPECT_EQ(costed->CostComparisonText(texts, cur("950"), cur("1000"), cur("800")),
               QStringLiteral("2026-03-31成本1000.00 进货价高于成本价-50.00 变化率-5.00%\r\n"
                              "平均成本800.00 进货价高于成本价150.00 变化率18.80%\r\n\r\n"
-                             "2026-03-31 至 ") +
-                  DateToStr(Date()) + QStringLiteral(" 成本变动 -200.00 成本变动率 -20.00%"));
+                             "2026-03-31 至 2026-12-09 成本变动 -200.00 成本变动率 -20.00%"));
     EXPECT_EQ(costed->CostComparisonText(texts, cur("950"), Currency(), cur("800")).section(QStringLiteral("\r\n"), 0, 0),
               QStringLiteral("2026-03-31成本0.00 进货价高于成本价950.00 变化率*0%"));
 }

@@ -36,6 +36,7 @@
 #include "vouchers/GoodsBook.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/money/Receipt.h"
+#include "support/OneDay.h"
 
 namespace CashSettlementWindowTestFile {
 
@@ -499,20 +500,22 @@ TEST_F(CashSettlementWindow, AClosedMonthsCostChecksTellTheCostChangeSinceTheVou
     ASSERT_EQ(ColumnGuid(conn->QueryValue(QStringLiteral("select PeriodIID From V_InStoreRoom where SN='IN-0'"))), period);
     ASSERT_TRUE(conn->QueryValue(QStringLiteral("select PeriodIID From V_InStoreRoom where SN='IN-1'")).isNull());
 
-    const QString from = DateToStr(dated), to = DateToStr(Date());
+    // The change runs from the voucher's date to today, read as the command
+    // shows it.
+    const QString from = DateToStr(dated);
     struct Check {
         const TGoodsVoucherKind* kind;
-        QString sn, command, caption, text;
+        QString sn, command, caption, costs, change;
     };
     const Check checks[] = {
         {InStoreRoomKind(), QStringLiteral("IN-0"), QStringLiteral("配件成本变动(&R)"), QStringLiteral("IN-0成本核算"),
          from + QStringLiteral("成本100.00 进货价高于成本价0.00 变化率0.00%\r\n"
-                               "平均成本200.00 进货价高于成本价-100.00 变化率-50.00%\r\n\r\n") +
-             from + QStringLiteral(" 至 ") + to + QStringLiteral(" 成本变动 100.00 成本变动率 100.00%")},
+                               "平均成本200.00 进货价高于成本价-100.00 变化率-50.00%\r\n\r\n"),
+         QStringLiteral(" 成本变动 100.00 成本变动率 100.00%")},
         {OutStoreRoomKind(), QStringLiteral("OUT-0"), QStringLiteral("利润核算(&R)"), QStringLiteral("OUT-0利润核算"),
          from + QStringLiteral("成本50.00 毛利100.00 毛利率200.00%\r\n"
-                               "平均成本100.00 毛利50.00 毛利率50.00%\r\n\r\n") +
-             from + QStringLiteral(" 至 ") + to + QStringLiteral(" 成本变动 50.00 成本变动率 100.00%")},
+                               "平均成本100.00 毛利50.00 毛利率50.00%\r\n\r\n"),
+         QStringLiteral(" 成本变动 50.00 成本变动率 100.00%")},
     };
     for (const Check& c : checks) {
         SCOPED_TRACE(c.sn.toStdString());
@@ -524,11 +527,14 @@ TEST_F(CashSettlementWindow, AClosedMonthsCostChecksTellTheCostChangeSinceTheVou
         ASSERT_TRUE(view);
         const int row = RowWithText(view, c.sn);
         ASSERT_GE(row, 0);
-        const int before = boxes.count();
-        const QStringList shown = ChooseFromRowMenu(view, row, c.command);
-        ASSERT_EQ(boxes.count(), before + 1) << qPrintable(shown.join(u'|'));
-        EXPECT_EQ(boxes.last().caption, c.caption);
-        EXPECT_EQ(boxes.last().text, c.text);
+        // Again where a midnight fell between the command and today's read.
+        testsupport::withinOneDay([&] {
+            const int before = boxes.count();
+            const QStringList shown = ChooseFromRowMenu(view, row, c.command);
+            ASSERT_EQ(boxes.count(), before + 1) << qPrintable(shown.join(u'|'));
+            EXPECT_EQ(boxes.last().caption, c.caption);
+            EXPECT_EQ(boxes.last().text, c.costs + from + QStringLiteral(" 至 ") + DateToStr(Date()) + c.change);
+        });
     }
 }
 

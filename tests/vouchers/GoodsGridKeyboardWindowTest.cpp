@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include "ZelvoKinds.h"
 #include "basic/BasicKinds.h"
 #include "basic/cust/CustElement.h"
 #include "basic/DialogScript.h"
@@ -39,6 +40,7 @@
 #include "basic/storeroom/StoreRoom.h"
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "support/Waiting.h"
 
 namespace GoodsGridKeyboardWindowTestFile {
 
@@ -48,11 +50,9 @@ namespace {
 
 class GoodsGridKeyboard : public MainWindowFixture {
 protected:
-    GoodsGridKeyboard()
-    {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
-    }
+    // As the program starts, every kind registered (a ware's price guide
+    // among them): the forms' lists do not hang on which test ran first.
+    GoodsGridKeyboard() { RegisterZelvoKinds(); }
     // The window, logged in, with three wares and a provider in its book.
     TFmMain& openWithWares()
     {
@@ -449,7 +449,8 @@ TEST_F(GoodsGridKeyboard, TheFootCountsEveryRowOfTheSet)
         QContextMenuEvent menuKey(QContextMenuEvent::Mouse, at, g->verticalHeader()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(g->verticalHeader()->viewport(), &menuKey);
         // The command runs once the menu is done with the click.
-        (void)QTest::qWaitFor([g] { return g->RowSet()->GetItems()->Count() < 7; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([g] { return g->RowSet()->GetItems()->Count() < 7; }, testsupport::kWaitLimitMs))
+            << "no line deleted within five minutes";
         step("row 5 deleted");
         for (int row = 1; row <= g->RowSet()->GetItems()->Count(); ++row) codes << g->GetEditText(1, row);
         QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
@@ -552,7 +553,8 @@ TEST_F(GoodsGridKeyboard, AfterACustomerIsPickedItsBoxHasTheFocus)
               S_OK);
     const TSelectDialogRunner previous = SetSelectDialogRunner([](TFmSelect& d) {
         QTimer::singleShot(0, &d, [&d] {
-            (void)QTest::qWaitFor([&d] { return d.LView()->GetItemCount() > 0; }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return d.LView()->GetItemCount() > 0; }, testsupport::kWaitLimitMs))
+                << "the pick list read no customer within five minutes";
             d.LView()->selectionModel()->setCurrentIndex(d.LView()->model()->index(0, 0),
                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             d.UpdateActions();

@@ -700,16 +700,16 @@ TEST_P(OutStoreRoom, SavesOfTheSameWaresDoNotWaitAndEndedSessionsAreFolded)
         clerk.conn->Close();
         clerk.conn = nullptr;
     }
-    ASSERT_TRUE(testsupport::holdsWithin(30, [&] {
+    ASSERT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] {
         return count(QStringLiteral("select Count(1) From pg_stat_activity where pid in (%1)").arg(endedSlots)) == 0;
-    })) << "the closed sessions still run on the server after 30 s";
+    })) << "the closed sessions still run on the server after five minutes";
     TProductTestSession next;
     next.open(connect(), QStringLiteral("clerk3"));
     // The fold runs in the background of the new session's log-in.
-    EXPECT_TRUE(testsupport::holdsWithin(30, [&] {
+    EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] {
         return count(QStringLiteral("select Count(1) From RWareStock where Slot in (%1)").arg(endedSlots)) == 0 &&
                count(QStringLiteral("select Count(1) From RWareOpenIn where Slot in (%1)").arg(endedSlots)) == 0;
-    })) << "the rows of the ended sessions were not folded within 30 s of the next log-in";
+    })) << "the rows of the ended sessions were not folded within five minutes of the next log-in";
     EXPECT_GT(count("select Count(1) From RWareStock where Slot=0"), 0);
     EXPECT_EQ(figures(), before);
     next.close();

@@ -106,7 +106,11 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
             controls << f->LastBalloonControl;
         };
         auto ok = [&] { refused([&] { QTest::mouseClick(f->BtOK, Qt::LeftButton); }); };
-        EXPECT_TRUE(f->ESN->text().startsWith(QString::number(QDate::currentDate().year()))) << "a new voucher draws its number";
+        // Its year is the session's business date's, set at the log-in: the
+        // clock's may have turned to a new year since.
+        int year = 0, month = 0, day = 0;
+        DecodeDate(book->GetBusinessDate(), year, month, day);
+        EXPECT_TRUE(f->ESN->text().startsWith(QString::number(year))) << "a new voucher draws its number";
         EXPECT_EQ(f->LbPriceRate->text(), QStringLiteral("单价=参考销售"));
         // The hold options as nothing is stored yet: all but the customer.
         EXPECT_EQ(f->HoldMask(), 0x1Bu);
