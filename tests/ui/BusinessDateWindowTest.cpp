@@ -112,7 +112,7 @@ protected:
         EXPECT_TRUE(view) << "no 本日登录日志";
         if (!view) return {};
         if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, 30000)) << "the list was still read";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, testsupport::kWaitLimitMs)) << "the list was still read";
         }
         const int user = ColumnWithCaption(view, QStringLiteral("用户名"));
         const int day = ColumnWithCaption(view, QStringLiteral("登录日期"));
