@@ -51,6 +51,13 @@ private:
         m_last = form->isVisible() ? form : nullptr;
         m_steps.takeFirst()(*form);
         ++done;
+        // A step stopped by a failed assertion leaves the dialog open; closing
+        // it lets the test report the failure instead of waiting forever.
+        if (::testing::Test::HasFatalFailure() && form->isVisible()) {
+            m_steps.clear();
+            form->reject();
+            return;
+        }
         // The next step waits until the dialog shows again.
         if (!form->isVisible()) m_last = nullptr;
     }
@@ -71,6 +78,13 @@ protected:
         scoped = std::make_unique<TScopedProgram>(program.get());
         InstallFormControls();
         InstallSelectionServices();
+        // The settings file is the test program's own, so books that other
+        // tests logged in to are remembered in it; the dialog offers this
+        // test's books alone, whatever ran before.
+        ComPtr<IProgramOption> option = program->GetOption();
+        for (const QString& remembered : option->GetUNCList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            option->DeleteUNCEntry(remembered);
+        option->SetDefaultUNC(QString());
         info = program->OpenAccountBookInfo(address, nullptr);
         ASSERT_TRUE(info);
     }
