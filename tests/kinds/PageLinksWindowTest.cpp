@@ -462,6 +462,7 @@ TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
     ComPtr<IInterface> customer = window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
     ComPtr<IInterface> voucher = window->GetAccountBook()->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
     ASSERT_TRUE(customer && voucher);
+    ComPtr<IInterface> home = window->GetHistory()->GetCurrent();
     window->ShowElement(customer.get());
     window->ShowElement(voucher.get());
     auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
@@ -479,7 +480,9 @@ TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
         << qPrintable(boxes.last().text);
     EXPECT_EQ(window->GetHistory()->GetCurrent().get(), before.get()) << "the window left the page";
-    // 后退, its tool button clicked where it has one.
+    // 后退, its tool button clicked where it has one: the customer's page,
+    // shown before the voucher's, is not shown as if the customer were
+    // there; Back says it is gone and goes on to the page before it.
     QAction* prior = window->Action(QStringLiteral("acprior"));
     ASSERT_TRUE(prior);
     QToolButton* button = nullptr;
@@ -488,10 +491,16 @@ TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
     if (button) QTest::mouseClick(button, Qt::LeftButton);
     else prior->trigger();
     QApplication::processEvents();
-    ComPtr<IElement> back = query<IElement>(window->GetHistory()->GetCurrent());
-    EXPECT_TRUE(back && back->GetCaption() == QStringLiteral("东方机械"))
-        << "Back went to " << (back ? qPrintable(back->GetCaption()) : "nothing") << ", still on the voucher: "
-        << (window->GetHistory()->GetCurrent().get() == before.get());
+    ASSERT_EQ(boxes.count(), asked + 2) << "Back said nothing";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+        << qPrintable(boxes.last().text);
+    EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), home.get()))
+        << "Back went to " << qPrintable(nameOf(window->GetHistory()->GetCurrent().get()));
+    // Forward passes over it the same way, back to the voucher.
+    window->Action(QStringLiteral("AcNext"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.count(), asked + 3) << "Forward said nothing";
+    EXPECT_EQ(window->GetHistory()->GetCurrent().get(), before.get()) << "Forward did not come back to the voucher";
 }
 
 // Names holding what means something in a link, a URL or HTML: every
@@ -627,6 +636,20 @@ TEST_P(PageLinks, ALinkToARecordRenamedSinceThePageWasDrawnOpensItUnderItsNewNam
                                    {conn->StrToSQL(renamed), conn->GuidToSQL(sample(TKind::Customers))})),
               S_OK);
     const int asked = boxes.count();
+    const auto pageText = [this] {
+        auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        return page ? page->EmbedWB->document()->toPlainText() : QString();
+    };
+    // Back to the customer's page drawn before: it shows the new name.
+    window->Action(QStringLiteral("acprior"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), customer.get())) << "Back did not go to the customer";
+    EXPECT_TRUE(pageText().contains(renamed)) << "Back shows the old name:\n" << qPrintable(pageText());
+    window->Action(QStringLiteral("AcNext"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), voucher.get())) << "Forward did not go to the voucher";
+    html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(html);
     click(html->EmbedWB, *link);
     EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
     ComPtr<IUniqueObject> now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
