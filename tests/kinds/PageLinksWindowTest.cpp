@@ -397,6 +397,38 @@ protected:
                   S_OK);
     }
 
+    // The customer's page shown after the home page, then the page of the
+    // outbound voucher that names him, with its link to him; nothing (with
+    // a failure) when a page or the link is missing.
+    struct TSaleOfCustomer {
+        ComPtr<IInterface> home, customer, voucher;
+        TFrmViewPage_Html* page = nullptr;
+        TAnchor link;
+    };
+    std::optional<TSaleOfCustomer> showCustomerThenHisSale(const QMap<QString, TGUID>& vouchers)
+    {
+        const TGUID kind = KindID(TKind::Outbound);
+        ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
+        TSaleOfCustomer s;
+        s.home = window->GetHistory()->GetCurrent();
+        s.customer = book->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+        s.voucher = book->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
+        if (!s.customer || !s.voucher) {
+            ADD_FAILURE() << "no customer or no sale";
+            return std::nullopt;
+        }
+        window->ShowElement(s.customer.get());
+        window->ShowElement(s.voucher.get());
+        s.page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        for (const TAnchor& a : s.page ? anchors(s.page->EmbedWB) : QList<TAnchor>())
+            if (a.text == QStringLiteral("东方机械")) {
+                s.link = a;
+                return s;
+            }
+        ADD_FAILURE() << "the outbound voucher's page has no link to its customer";
+        return std::nullopt;
+    }
+
     QList<TSample> samples;
 };
 
@@ -452,25 +484,18 @@ TEST_P(PageLinks, EveryLinkOfEveryKindsPageOpensItsTarget)
 
 // A link to a record deleted since the page was drawn says so when clicked
 // instead of telling the administrator he may not see it; the window stays
-// on the page, and Back goes where it went before.
+// on the page, and Back, which would go to that record's page, says so too
+// and passes over it.
 TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
 {
     const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
-    const TGUID kind = KindID(TKind::Outbound);
-    ComPtr<IInterface> customer = window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
-    ComPtr<IInterface> voucher = window->GetAccountBook()->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
-    ASSERT_TRUE(customer && voucher);
-    ComPtr<IInterface> home = window->GetHistory()->GetCurrent();
-    window->ShowElement(customer.get());
-    window->ShowElement(voucher.get());
-    auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-    ASSERT_TRUE(html);
-    std::optional<TAnchor> link;
-    for (const TAnchor& a : anchors(html->EmbedWB))
-        if (a.text == QStringLiteral("东方机械")) link = a;
-    ASSERT_TRUE(link) << "the outbound voucher's page has no link to its customer";
+    const std::optional<TSaleOfCustomer> shown = showCustomerThenHisSale(vouchers);
+    ASSERT_TRUE(shown);
+    const ComPtr<IInterface>& home = shown->home;
+    TFrmViewPage_Html* html = shown->page;
+    const std::optional<TAnchor> link = shown->link;
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))})),
               S_OK);
     ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
@@ -617,20 +642,13 @@ TEST_P(PageLinks, ALinkToARecordRenamedSinceThePageWasDrawnOpensItUnderItsNewNam
     const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
-    const TGUID kind = KindID(TKind::Outbound);
-    ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
-    ComPtr<IInterface> customer = book->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
-    ComPtr<IInterface> voucher = book->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
-    ASSERT_TRUE(customer && voucher);
     // The customer's page seen once, so the window knows the record.
-    window->ShowElement(customer.get());
-    window->ShowElement(voucher.get());
-    auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-    ASSERT_TRUE(html);
-    std::optional<TAnchor> link;
-    for (const TAnchor& a : anchors(html->EmbedWB))
-        if (a.text == QStringLiteral("东方机械")) link = a;
-    ASSERT_TRUE(link) << "the outbound voucher's page has no link to its customer";
+    const std::optional<TSaleOfCustomer> shown = showCustomerThenHisSale(vouchers);
+    ASSERT_TRUE(shown);
+    const ComPtr<IInterface>& customer = shown->customer;
+    const ComPtr<IInterface>& voucher = shown->voucher;
+    TFrmViewPage_Html* html = shown->page;
+    const std::optional<TAnchor> link = shown->link;
     const QString renamed = QStringLiteral("东方机械(新) & <总厂>");
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("update ECust set CustName=%s,ModifiedTime=getdate() where IID=%s;"),
                                    {conn->StrToSQL(renamed), conn->GuidToSQL(sample(TKind::Customers))})),
