@@ -15,6 +15,9 @@
 #include "app/MSNPopUp.h"
 #include "app/ProgramLink.h"
 #include "app/ProgramMessages.h"
+#include "app/FmMSNMsg.h"
+#include "app/MsnPaintBox.h"
+#include "app/ViewResolver.h"
 #include "app/Computer.h"
 #include "app/CtrlPTaskCallback.h"
 #include "app/ProgressTaskCallback.h"
@@ -405,9 +408,17 @@ TMSNPopUp* TBrightloomProgam::PopUp()
 bool TBrightloomProgam::ShowPopUp(const TMSNMSG& msg) { return PopUp()->ShowPopUp(msg); }
 bool TBrightloomProgam::ShowGIFPopUp(const TGIFMSG& msg) { return PopUp()->ShowGIFPopUp(msg); }
 
-void TBrightloomProgam::PopUpLinkClick(QObject*, const QString& link) { HandleLink(link); }
+void TBrightloomProgam::PopUpLinkClick(QObject* window, const QString& link)
+{
+    // The notice names the link by its caption.
+    QString label;
+    if (auto* notice = qobject_cast<TFmMSNMsg*>(window); notice && notice->ImgInfo())
+        for (const TMSNLink& l : notice->ImgInfo()->Msg().Links)
+            if (l.Target == link && !l.Caption.trimmed().isEmpty()) label = l.Caption.trimmed();
+    HandleLink(link, label);
+}
 
-void TBrightloomProgam::HandleLink(const QString& link)
+void TBrightloomProgam::HandleLink(const QString& link, const QString& label)
 {
     const TProgramLink parsed = ParseProgramLink(link);
     if (parsed.kind == TProgramLink::Upgrade) {
@@ -415,8 +426,12 @@ void TBrightloomProgam::HandleLink(const QString& link)
         if (IProgram* program = Program()) program->ShowUpgradeWizard();
         return;
     }
-    // An element path opens in the main window once the account book can
-    // resolve paths; without an open book nothing happens.
+    if (parsed.kind != TProgramLink::Path) return;
+    ComPtr<IAccountBookWindow> window = GetMainWindow();
+    ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
+    if (!book) return;
+    OpenLinkTarget(query<IViewWindow>(window).get(), book.get(), book->ResolvePath(parsed.path.trimmed()).get(),
+                   label.isEmpty() ? link : label);
 }
 
 // --- progress --------------------------------------------------------------------------------

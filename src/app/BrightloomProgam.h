@@ -52,7 +52,11 @@ public:
     TGUID GetProgramIID() override;
     QString GetCompanyText() override;
     bool HasNewVersion() override;
-    virtual void HandleLink(const QString& link);
+    // A program link from a notice window: "zizorur:update" opens the
+    // upgrade wizard; "zizorur:<path>" the element of the main window's open
+    // book, or tells the user, naming the link by label (the link itself
+    // without one), why it cannot. Without an open book nothing happens.
+    virtual void HandleLink(const QString& link, const QString& label = QString());
     ComPtr<IImageListManager> GetImageListManagerEx(IInterface* ignored) override;
     ComPtr<IImageListManager> GetImageListManager() override;
     virtual QString GetLastUserName();

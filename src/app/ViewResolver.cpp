@@ -1,7 +1,10 @@
 #include "app/ViewResolver.h"
 
+#include "core/Format.h"
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/UserRights.h"
+#include "platform/AppTitle.h"
+#include "platform/MsgBox.h"
 
 bool MayView(ISqlAccountBookElement* book, IInterface* element)
 {
@@ -25,4 +28,27 @@ ComPtr<IInterface> ResolveViewLink(ISqlAccountBookElement* book, const QString& 
     static const QString scheme = QStringLiteral("zizorur:");
     if (!link.startsWith(scheme, Qt::CaseInsensitive)) return nullptr;
     return ResolveViewPath(book, link.mid(scheme.size()));
+}
+
+void TellNotToBeSeen(const QString& label)
+{
+    plat::messageBox(Format(QStringLiteral("无法打开“%s”:您没有查看它的权限。"), {label}), plat::AppTitle(),
+                     MB_OK | MB_ICONINFORMATION);
+}
+
+void OpenLinkTarget(IViewWindow* window, ISqlAccountBookElement* book, IInterface* target, const QString& label)
+{
+    if (!window || !book) return;
+    if (!target) {
+        plat::messageBox(Format(QStringLiteral("无法打开“%s”:它已不存在 (已被删除), 或您没有查看它的权限。请刷新本页。"),
+                                {label}),
+                         plat::AppTitle(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (!MayView(book, target)) {
+        TellNotToBeSeen(label);
+        return;
+    }
+    if (!Supports<IViewElement>(target)) return;
+    if (ComPtr<IRoute> history = window->GetHistory()) history->Add(target);
 }

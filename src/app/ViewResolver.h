@@ -18,3 +18,11 @@ ComPtr<IInterface> ResolveViewPath(ISqlAccountBookElement* book, const QString& 
 
 // A page link ("zizorur:<path>"); null for other schemes.
 ComPtr<IInterface> ResolveViewLink(ISqlAccountBookElement* book, const QString& link);
+
+// A link's target shown in the window (added to its main history), or the
+// user told why not, the link named by its label: a target that resolved to
+// nothing (deleted since the page or notice was drawn, or kept from the
+// user by the book) and one the user may not see. A link never does nothing.
+void OpenLinkTarget(IViewWindow* window, ISqlAccountBookElement* book, IInterface* target, const QString& label);
+// Tells that the link of that label opens nothing the user may see.
+void TellNotToBeSeen(const QString& label);

@@ -251,6 +251,10 @@ private:
     void openHomePage();
     void setHomePage();
     void goBack(int steps);
+    void goThroughHistory(int steps);  // back when negative
+    // Whether a record come back to through the history was deleted since
+    // it showed (the user told so); a changed one is read again.
+    bool goneSinceShown(IInterface* element);
     void goForward(int steps);
     void repaintProgress();
     void savePlacement();

@@ -26,6 +26,9 @@
 #include "ui/FmMain.h"
 #include "ui/FmMainIntf.h"
 #include "ui/StatusBarFoot.h"
+#include "ui/ViewWindowIdleTasks.h"
+#include "platform/AppTitle.h"
+#include "platform/MsgBox.h"
 #include "app/ViewResolver.h"
 
 ComPtr<IInterface> TFmMain::current() const { return m_history ? m_history->GetCurrent() : nullptr; }
@@ -175,16 +178,41 @@ void TFmMain::currentChanged()
 
 // --- history -----------------------------------------------------------------------------------
 
-void TFmMain::goBack(int steps)
+void TFmMain::goBack(int steps) { goThroughHistory(-steps); }
+
+void TFmMain::goForward(int steps) { goThroughHistory(steps); }
+
+// Back and Forward come back to an element as it was when last shown. A
+// record another user changed since is read again before it shows; one
+// deleted since is said to be gone and passed over, on to the entry beyond
+// it, so that its page never shows as if it were there.
+void TFmMain::goThroughHistory(int steps)
 {
     m_stopped = true;
-    if (m_history) m_history->GoBack(steps, true);
+    const int way = steps < 0 ? -1 : 1;
+    for (int n = steps; m_history && n != 0; n += way) {
+        const auto go = [this, n](bool move) { return n < 0 ? m_history->GoBack(-n, move) : m_history->GoForward(n, move); };
+        ComPtr<IInterface> target = go(false);
+        if (!target) return;
+        if (!goneSinceShown(target.get())) {
+            go(true);
+            return;
+        }
+    }
 }
 
-void TFmMain::goForward(int steps)
+bool TFmMain::goneSinceShown(IInterface* element)
 {
-    m_stopped = true;
-    if (m_history) m_history->GoForward(steps, true);
+    // Lists read themselves again as they show; only a record is read here.
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element);
+    if (!sync || Supports<ICollection>(element) || sync->IsSynchronized() != 1 || !ElementNeedsRefresh(element))
+        return false;
+    // A read that finds no row finds the record gone (a failed read is not that).
+    if (sync->Synchronize(0, static_cast<IProgressTaskCallback*>(m_intf.get())) != S_FALSE) return false;
+    ComPtr<IElement> named = query<IElement>(element);
+    plat::messageBox(Format(QStringLiteral("无法回到“%s”:它已不存在 (已被删除)。"), {named ? named->GetCaption() : QString()}),
+                     plat::AppTitle(), MB_OK | MB_ICONINFORMATION);
+    return true;
 }
 
 QString TFmMain::PriorHint()
@@ -206,14 +234,10 @@ void TFmMain::FillHistoryMenu(QMenu* menu, bool back)
     TMenuItemDynArray items;
     if (back) m_history->GetBackMenuItems(items);
     else m_history->GetForwardMenuItems(items);
-    // Moving stops whatever runs first, as the buttons do.
-    for (TMenuItem& item : items) {
-        auto click = item.OnClick;
-        item.OnClick = [this, click](TMenuItem& sender) {
-            m_stopped = true;
-            if (click) click(sender);
-        };
-    }
+    // An entry is gone to as the buttons go (what runs stops first, a
+    // record deleted since is passed over); an item's tag is its steps.
+    for (TMenuItem& item : items)
+        item.OnClick = [this, back](TMenuItem& sender) { goThroughHistory(back ? -sender.Tag : sender.Tag); };
     AddMenuItems(menu, items);
 }
 

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QTextBlock>
 
+#include "app/FmMSNMsg.h"
+#include "app/MsnPaintBox.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/VoucherKind.h"
@@ -357,6 +359,9 @@ protected:
                 const QString& said = c->said;
                 if (c->opened) {
                     EXPECT_TRUE(said.isEmpty()) << qPrintable(said);
+                    // What opened is shown on a page, not a blank window.
+                    EXPECT_TRUE(Supports<IViewElement>(now.get()) && window->GetCurrentViewPage())
+                        << "it opened no page";
                     EXPECT_TRUE(names(a.text, now.get())) << "it opened " << qPrintable(nameOf(now.get()));
                     walk.opened << a.href;
                     const QString key = keyOf(now.get());
@@ -390,6 +395,38 @@ protected:
                                        {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
                                         conn->StrToSQL(xml), conn->StrToSQL(range)})),
                   S_OK);
+    }
+
+    // The customer's page shown after the home page, then the page of the
+    // outbound voucher that names him, with its link to him; nothing (with
+    // a failure) when a page or the link is missing.
+    struct TSaleOfCustomer {
+        ComPtr<IInterface> home, customer, voucher;
+        TFrmViewPage_Html* page = nullptr;
+        TAnchor link;
+    };
+    std::optional<TSaleOfCustomer> showCustomerThenHisSale(const QMap<QString, TGUID>& vouchers)
+    {
+        const TGUID kind = KindID(TKind::Outbound);
+        ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
+        TSaleOfCustomer s;
+        s.home = window->GetHistory()->GetCurrent();
+        s.customer = book->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+        s.voucher = book->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
+        if (!s.customer || !s.voucher) {
+            ADD_FAILURE() << "no customer or no sale";
+            return std::nullopt;
+        }
+        window->ShowElement(s.customer.get());
+        window->ShowElement(s.voucher.get());
+        s.page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        for (const TAnchor& a : s.page ? anchors(s.page->EmbedWB) : QList<TAnchor>())
+            if (a.text == QStringLiteral("东方机械")) {
+                s.link = a;
+                return s;
+            }
+        ADD_FAILURE() << "the outbound voucher's page has no link to its customer";
+        return std::nullopt;
     }
 
     QList<TSample> samples;
@@ -447,24 +484,18 @@ TEST_P(PageLinks, EveryLinkOfEveryKindsPageOpensItsTarget)
 
 // A link to a record deleted since the page was drawn says so when clicked
 // instead of telling the administrator he may not see it; the window stays
-// on the page, and Back goes where it went before.
+// on the page, and Back, which would go to that record's page, says so too
+// and passes over it.
 TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
 {
     const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
-    const TGUID kind = KindID(TKind::Outbound);
-    ComPtr<IInterface> customer = window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
-    ComPtr<IInterface> voucher = window->GetAccountBook()->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
-    ASSERT_TRUE(customer && voucher);
-    window->ShowElement(customer.get());
-    window->ShowElement(voucher.get());
-    auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-    ASSERT_TRUE(html);
-    std::optional<TAnchor> link;
-    for (const TAnchor& a : anchors(html->EmbedWB))
-        if (a.text == QStringLiteral("东方机械")) link = a;
-    ASSERT_TRUE(link) << "the outbound voucher's page has no link to its customer";
+    const std::optional<TSaleOfCustomer> shown = showCustomerThenHisSale(vouchers);
+    ASSERT_TRUE(shown);
+    const ComPtr<IInterface>& home = shown->home;
+    TFrmViewPage_Html* html = shown->page;
+    const std::optional<TAnchor> link = shown->link;
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))})),
               S_OK);
     ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
@@ -474,7 +505,9 @@ TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
         << qPrintable(boxes.last().text);
     EXPECT_EQ(window->GetHistory()->GetCurrent().get(), before.get()) << "the window left the page";
-    // 后退, its tool button clicked where it has one.
+    // 后退, its tool button clicked where it has one: the customer's page,
+    // shown before the voucher's, is not shown as if the customer were
+    // there; Back says it is gone and goes on to the page before it.
     QAction* prior = window->Action(QStringLiteral("acprior"));
     ASSERT_TRUE(prior);
     QToolButton* button = nullptr;
@@ -483,10 +516,240 @@ TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
     if (button) QTest::mouseClick(button, Qt::LeftButton);
     else prior->trigger();
     QApplication::processEvents();
-    ComPtr<IElement> back = query<IElement>(window->GetHistory()->GetCurrent());
-    EXPECT_TRUE(back && back->GetCaption() == QStringLiteral("东方机械"))
-        << "Back went to " << (back ? qPrintable(back->GetCaption()) : "nothing") << ", still on the voucher: "
-        << (window->GetHistory()->GetCurrent().get() == before.get());
+    ASSERT_EQ(boxes.count(), asked + 2) << "Back said nothing";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+        << qPrintable(boxes.last().text);
+    EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), home.get()))
+        << "Back went to " << qPrintable(nameOf(window->GetHistory()->GetCurrent().get()));
+    // Forward passes over it the same way, back to the voucher.
+    window->Action(QStringLiteral("AcNext"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.count(), asked + 3) << "Forward said nothing";
+    EXPECT_EQ(window->GetHistory()->GetCurrent().get(), before.get()) << "Forward did not come back to the voucher";
+}
+
+// Names holding what means something in a link, a URL or HTML: every
+// record's page and every voucher's page shows each name as typed (escaped,
+// not read as markup), and each link to a record opens that record, named
+// as typed. A voucher's number is such a text too.
+TEST_P(PageLinks, NamesThatMeanSomethingInMarkupShowAsTypedAndOpenTheirRecord)
+{
+    const QString longName = QStringLiteral("长名称&<>#%?") + QString(240, QChar(0x673A));
+    const struct {
+        TKind kind;
+        const char* column;
+        QString name;
+    } named[] = {
+        {TKind::Customers, "CustName", QStringLiteral("A&B <机械> #1 “东方”")},
+        {TKind::Providers, "ProviderName", QStringLiteral("50% ?x=1+2/3\\4 'P' \"Q\"")},
+        {TKind::Wares, "WareName", QStringLiteral("《机油》滤芯，。&nbsp;")},
+        {TKind::Wares, "SerialCode", QStringLiteral("LX&<01>#%3F")},
+        {TKind::StoreRooms, "StoreRoomName", QStringLiteral(" 北库 ")},
+        {TKind::Departments, "DepartmentName", QStringLiteral("</a><b>维修部</b>")},
+        {TKind::RefOrgans, "RefOrganName", longName},
+        {TKind::Models, "ModelName", QStringLiteral("CAT&320?#top")},
+        {TKind::CapitalAccounts, "CapitalAccountName", QStringLiteral("工行%20基本户&amp;")},
+        {TKind::AccountHeadings, "HeadingName", QStringLiteral("房租 <script>x</script>")},
+        {TKind::LinkMen, "LinkName", QStringLiteral("王'师傅\" %1:s")},
+    };
+    QMap<QString, QString> typed;  // record GUID text -> its name (a ware's by its serial code too)
+    for (const auto& n : named) {
+        const TSample* s = nullptr;
+        for (const TSample& each : samples)
+            if (each.kind == n.kind) s = &each;
+        ASSERT_TRUE(s);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set %s=%s where IID=%s;"),
+                                       {s->table, QString::fromLatin1(n.column), conn->StrToSQL(n.name), conn->GuidToSQL(s->id)})),
+                  S_OK);
+        if (!typed.contains(s->id.toString())) typed.insert(s->id.toString(), n.name);
+        else typed.insert(s->id.toString() + QStringLiteral("#code"), n.name);
+    }
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    const QString number = QStringLiteral("S<1>&#%?+/'\"");
+    for (const TVoucherKind* k : VoucherKinds()) {
+        if (k->Table.isEmpty() || !vouchers.contains(k->KindIID.toString())) continue;
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set SN=%s where IID=%s;"),
+                                       {k->Table, conn->StrToSQL(number), conn->GuidToSQL(vouchers.value(k->KindIID.toString()))})),
+                  S_OK);
+    }
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    // Every page the program shows, walked: each link opens what it names.
+    const TWalk walk = walkEveryPage(startingPages(vouchers), true);
+    EXPECT_GE(walk.pages, 40);
+    ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
+    // The page's text as a person reads it: blanks run together.
+    const auto shown = [](const QString& t) { return t.simplified(); };
+    QList<TPage> pages;
+    for (const TKindRow& row : KindRows()) {
+        if (!row.Built) continue;
+        TGUID record;
+        if (row.Family == TKindFamily::Voucher) record = vouchers.value(row.ID.toString());
+        else if (row.Family == TKindFamily::Basic && row.ElementClass) record = sample(row.Key);
+        if (record.isNull()) continue;
+        ComPtr<IInterface> page = book->ResolvePath(FormatItemPath(row.ID, record));
+        EXPECT_TRUE(page) << qPrintable(QString::fromUtf8(row.Caption));
+        if (page) pages << TPage{QString::fromUtf8(row.Caption), page};
+    }
+    int checked = 0;
+    for (const TPage& page : pages) {
+        SCOPED_TRACE(qPrintable(page.name));
+        window->ShowElement(page.element.get());
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        ASSERT_TRUE(html);
+        const QString text = shown(html->EmbedWB->document()->toPlainText());
+        // A record's page shows its own name; a voucher's page its number.
+        ComPtr<IUniqueObject> self = query<IUniqueObject>(page.element.get());
+        ASSERT_TRUE(self);
+        const QString own = typed.value(self->GetID().toString(), number);
+        EXPECT_TRUE(text.contains(shown(own))) << "the page does not show " << qPrintable(own) << ":\n" << qPrintable(text);
+        for (const TAnchor& a : anchors(html->EmbedWB)) {
+            SCOPED_TRACE(qPrintable(a.text + QStringLiteral(" -> ") + a.href));
+            // The record the link names by its key, when it is a sample.
+            // A card's link to one of its lists names the list after the
+            // record.
+            QString id;
+            bool list = false;
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                if (!it.key().endsWith(QLatin1String("#code")) && a.href.contains(it.key(), Qt::CaseInsensitive)) {
+                    id = it.key();
+                    list = !a.href.endsWith(it.key() + QLatin1Char(']'), Qt::CaseInsensitive);
+                }
+            const std::optional<TClick> c = clickOn(page.element.get(), a);
+            if (!c) break;
+            EXPECT_TRUE(c->opened) << "the link opened nothing; " << qPrintable(c->said);
+            if (id.isEmpty() || !c->opened) continue;
+            ++checked;
+            if (list) {
+                EXPECT_TRUE(shown(nameOf(c->now.get())).startsWith(shown(typed.value(id))))
+                    << "the list is named " << qPrintable(nameOf(c->now.get()));
+                continue;
+            }
+            ComPtr<IUniqueObject> target = query<IUniqueObject>(c->now);
+            EXPECT_TRUE(target && target->GetID().toString() == id) << "it opened " << qPrintable(nameOf(c->now.get()));
+            EXPECT_TRUE(shown(a.text) == shown(typed.value(id)) || shown(a.text) == shown(typed.value(id + QStringLiteral("#code"))))
+                << "the link reads " << qPrintable(a.text);
+        }
+    }
+    EXPECT_GE(checked, 20);
+}
+
+// A record renamed by someone else since the page was drawn: its link
+// opens it by its key, and its page shows the name it has now; Back and
+// Forward go between the two pages.
+TEST_P(PageLinks, ALinkToARecordRenamedSinceThePageWasDrawnOpensItUnderItsNewName)
+{
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    // The customer's page seen once, so the window knows the record.
+    const std::optional<TSaleOfCustomer> shown = showCustomerThenHisSale(vouchers);
+    ASSERT_TRUE(shown);
+    const ComPtr<IInterface>& customer = shown->customer;
+    const ComPtr<IInterface>& voucher = shown->voucher;
+    TFrmViewPage_Html* html = shown->page;
+    const std::optional<TAnchor> link = shown->link;
+    const QString renamed = QStringLiteral("东方机械(新) & <总厂>");
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update ECust set CustName=%s,ModifiedTime=getdate() where IID=%s;"),
+                                   {conn->StrToSQL(renamed), conn->GuidToSQL(sample(TKind::Customers))})),
+              S_OK);
+    const int asked = boxes.count();
+    const auto pageText = [this] {
+        auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        return page ? page->EmbedWB->document()->toPlainText() : QString();
+    };
+    // Back to the customer's page drawn before: it shows the new name.
+    window->Action(QStringLiteral("acprior"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), customer.get())) << "Back did not go to the customer";
+    EXPECT_TRUE(pageText().contains(renamed)) << "Back shows the old name:\n" << qPrintable(pageText());
+    window->Action(QStringLiteral("AcNext"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), voucher.get())) << "Forward did not go to the voucher";
+    html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    click(html->EmbedWB, *link);
+    EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
+    ComPtr<IUniqueObject> now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
+    ASSERT_TRUE(now && now->GetID() == sample(TKind::Customers)) << "the link did not open the customer";
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->EmbedWB->document()->toPlainText().contains(renamed))
+        << "the customer's page does not show the new name:\n" << qPrintable(page->EmbedWB->document()->toPlainText());
+    window->Action(QStringLiteral("acprior"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), voucher.get())) << "Back did not go to the voucher";
+    window->Action(QStringLiteral("AcNext"))->trigger();
+    QApplication::processEvents();
+    now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
+    EXPECT_TRUE(now && now->GetID() == sample(TKind::Customers)) << "Forward did not go to the customer";
+}
+
+// A notice's link to a record (the information centre's notices carry
+// them) opens the record in the main window; one to a record that is gone,
+// or not the user's to see, says so, naming the link.
+TEST_P(PageLinks, ANoticesLinkToARecordOpensItOrSaysWhyNot)
+{
+    addOutboundClerk();
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    const QString customer = QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers));
+    const QString gone = QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), TGUID::create());
+    // The notice shown, its link of that caption clicked with the mouse.
+    const auto clickNoticeLink = [&](const QString& caption, const QString& target) {
+        TMSNMSG msg;
+        msg.Kind = 1;
+        msg.Title = QStringLiteral("信息中心:客户");
+        msg.Text = QStringLiteral("请查看");
+        msg.LinkCount = 1;
+        msg.Links[0].Caption = caption;
+        msg.Links[0].Target = target;
+        ASSERT_TRUE(program->ShowPopUp(msg));
+        TFmMSNMsg* notice = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<TFmMSNMsg*>(w); n && !n->IsClosed() && n->ImgInfo()->Msg().Links[0].Caption == caption)
+                notice = n;
+        ASSERT_TRUE(notice) << "no notice shows";
+        QTest::mouseClick(notice->ImgInfo(), Qt::LeftButton, {}, notice->ImgInfo()->GetAreaRect(TMsnArea::Link, 0).center());
+        QApplication::processEvents();
+        notice->Close();
+    };
+    const struct {
+        const char* who;
+        QString caption;
+        QString target;
+        bool opens;
+        const char* said;  // what the message says besides the caption
+    } cases[] = {
+        {"admin", QStringLiteral("东方机械"), customer, true, nullptr},
+        {"admin", QStringLiteral("已删除的客户"), gone, false, "已不存在"},
+        {"clerk", QStringLiteral("东方机械"), customer, false, "权限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(QString::fromLatin1(c.who) + QLatin1Char(' ') + c.caption));
+        if (QString::fromLatin1(c.who) == u"clerk" && window->GetAccountBook()->GetCurrentUser()->GetUserName() != u"chuku") {
+            LoginAnswers answers({LoginAnswers::Answer({QStringLiteral("chuku"), QStringLiteral("pw")})});
+            window->Action(QStringLiteral("acLoginAsOther"))->trigger();
+            QApplication::processEvents();
+            ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
+            ASSERT_TRUE(window->GetAccountBook());
+        }
+        ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
+        const int asked = boxes.count();
+        clickNoticeLink(c.caption, c.target);
+        if (HasFatalFailure()) return;
+        ComPtr<IUniqueObject> now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
+        if (c.opens) {
+            EXPECT_TRUE(now && now->GetID() == sample(TKind::Customers)) << "the customer did not open";
+            EXPECT_TRUE(dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage())) << "no page shows it";
+            EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
+            continue;
+        }
+        EXPECT_EQ(window->GetHistory()->GetCurrent().get(), before.get()) << "the window left its page";
+        ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(c.caption) && boxes.last().text.contains(QString::fromUtf8(c.said)))
+            << qPrintable(boxes.last().text);
+    }
 }
 
 TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)

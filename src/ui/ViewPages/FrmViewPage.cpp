@@ -4,6 +4,7 @@
 
 #include "core/CellValues.h"
 #include "core/Format.h"
+#include "app/ViewResolver.h"
 #include "platform/AppTitle.h"
 #include "platform/EventGuard.h"
 #include "platform/MsgBox.h"
@@ -112,12 +113,6 @@ void TFrmViewPage::ShowLinkedElement(ICellSet* set, int column, int row)
         }
         ShowElement(target.get());
     });
-}
-
-void TFrmViewPage::TellNotToBeSeen(const QString& label)
-{
-    plat::messageBox(Format(QStringLiteral("无法打开“%s”:您没有查看它的权限。"), {label}), plat::AppTitle(),
-                     MB_OK | MB_ICONINFORMATION);
 }
 
 void TFrmViewPage::ShowElement(IInterface* element)

@@ -75,8 +75,6 @@ public:
     void ShowElement(IInterface* element);
     // Shows the element a link cell of the set holds; other cells do nothing.
     void ShowLinkedElement(ICellSet* set, int column, int row);
-    // Tells that the link of that label opens nothing the user may see.
-    static void TellNotToBeSeen(const QString& label);
 
 private:
     ComPtr<TViewPageIntf> m_intf;

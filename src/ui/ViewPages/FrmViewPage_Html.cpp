@@ -234,21 +234,9 @@ void TFrmViewPage_Html::FollowLink(const QString& link)
         } else if (!rest.isEmpty()) {
             target = book->ResolvePath(rest);
         }
-        // A record deleted since the page was drawn resolves to nothing, as
-        // may one the book keeps from this user; what the user may not see
-        // is told, as a list's link is, whether the path starts at the book
-        // or at the page.
-        if (!target) {
-            plat::messageBox(Format(QStringLiteral("无法打开“%s”:它已不存在 (已被删除), 或您没有查看它的权限。请刷新本页。"),
-                                    {linkText(link)}),
-                             plat::AppTitle(), MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        if (!MayView(book.get(), target.get())) {
-            TellNotToBeSeen(linkText(link));
-            return;
-        }
-        ShowElement(target.get());
+        // What the user may not see, or what is gone since the page was
+        // drawn, is told, whether the path starts at the book or at the page.
+        OpenLinkTarget(ViewWindow(), book.get(), target.get(), linkText(link));
         return;
     }
     if (link.startsWith(QLatin1String("edown:"), Qt::CaseInsensitive)) download(book.get(), link);
