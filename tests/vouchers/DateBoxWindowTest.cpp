@@ -113,7 +113,7 @@ QStringList expectedOf(const QString& caption)
         out << QString::fromUtf8(t.text) + QStringLiteral(" -> ") +
                    (t.day ? QString::fromLatin1(t.day)
                           : QStringLiteral("refused %1 不是合法的日期。 2025-07-09").arg(caption));
-    return out;
+    return out << QStringLiteral("emptied -> 2025-07-09");
 }
 
 // Every date box of every voucher form the task bar opens takes each typed
@@ -142,6 +142,15 @@ TEST_P(DateBoxWindow, EveryVoucherFormsDateBoxHoldsTheDayTypedOrRefusesIt)
                 QStringList seen;
                 for (const Typed& t : kTyped)
                     seen << QString::fromUtf8(t.text) + QStringLiteral(" -> ") + typeDate(box, QString::fromUtf8(t.text));
+                // A box emptied and left keeps the date it had, never the
+                // zero date.
+                box->setDate(QDate(2025, 7, 9));
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Delete);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClick(box, Qt::Key_Tab);
+                seen << QStringLiteral("emptied -> ") + box->date().toString(Qt::ISODate);
                 EXPECT_EQ(seen, expectedOf(ours->Caption()))
                     << action << ' ' << box->objectName().toStdString() << ": " << seen.join(u'|').toStdString();
                 EXPECT_FALSE(ours->Caption().isEmpty()) << box->objectName().toStdString();
