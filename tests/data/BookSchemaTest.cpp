@@ -159,8 +159,8 @@ TEST_P(BookSchema, AStampOfADaysLastHalfMillisecondStaysOnItsDay)
             for (const auto& m : moments) {
                 const QString at = QString(clock).replace(QStringLiteral("statement_timestamp()"),
                                                           QStringLiteral("timestamptz '%1'").arg(QLatin1String(m.clock)));
-                EXPECT_EQ(conn->QueryValue(QStringLiteral("select to_char(%1, 'YYYY-MM-DD HH24:MI:SS.MS')").arg(at)).toString(),
-                          QLatin1String(m.stamp))
+                EXPECT_EQ(conn->QueryValue(QStringLiteral("select to_char(%1, 'YYYY-MM-DD HH24:MI:SS.MS')").arg(at)).toString().toStdString(),
+                          m.stamp)
                     << clock.toStdString() << " at " << m.clock;
             }
     } else {
@@ -177,7 +177,7 @@ TEST_P(BookSchema, AStampOfADaysLastHalfMillisecondStaysOnItsDay)
             read = conn->QueryValue(QStringLiteral("select At from TStamp"));
         }
         ASSERT_EQ(read.type(), VarType::Date) << m.clock;
-        EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), read.toDateTime()), QLatin1String(m.stamp))
+        EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), read.toDateTime()).toStdString(), m.stamp)
             << m.clock;
     }
 }

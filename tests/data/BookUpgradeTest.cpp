@@ -338,8 +338,9 @@ TEST_P(BookUpgrade, AnOlderSharedBooksClockIsCutToTheMillisecond)
                                      .arg(value(address, QStringLiteral("select prosrc from pg_proc where proname='getdate'"))
                                               .replace(QStringLiteral("SELECT"), QString(), Qt::CaseInsensitive)
                                               .replace(QStringLiteral("statement_timestamp()"),
-                                                       QStringLiteral("timestamptz '2026-12-31 23:59:59.9997'")))),
-                  QStringLiteral("2026-12-31 23:59:59.999"));
+                                                       QStringLiteral("timestamptz '2026-12-31 23:59:59.9997'"))))
+                      .toStdString(),
+                  "2026-12-31 23:59:59.999");
     }
 }
 

@@ -205,13 +205,13 @@ TEST_P(DateBoxWindow, AReceiptTypedWithItsDatesHoldsTheDaysTypedInTheBook)
     EXPECT_EQ(seen, (QStringList{refused, QStringLiteral("OK open 收款日期 不是合法的日期。"), QStringLiteral("2028-02-29"),
                                  QStringLiteral("2028-03-01"), QStringLiteral("2028-06-30"), QStringLiteral("OK closed ")}))
         << seen.join(u'|').toStdString();
-    ASSERT_EQ(value(QStringLiteral("select Count(1) from V_WareReceiveMoney")), QStringLiteral("1"));
+    ASSERT_EQ(value(QStringLiteral("select Count(1) from V_WareReceiveMoney")).toStdString(), "1");
     const TDateTime vr = conn->QueryValue(QStringLiteral("select VrDate from V_WareReceiveMoney")).toDateTime();
     const TDateTime issued = conn->QueryValue(QStringLiteral("select AcceptDateFrom from V_WareReceiveMoney")).toDateTime();
     const TDateTime accepted = conn->QueryValue(QStringLiteral("select AcceptDateToo from V_WareReceiveMoney")).toDateTime();
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), vr), QStringLiteral("2028-02-29 00:00:00.000"));
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), issued), QStringLiteral("2028-03-01 00:00:00.000"));
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), accepted), QStringLiteral("2028-06-30 00:00:00.000"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), vr).toStdString(), "2028-02-29 00:00:00.000");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), issued).toStdString(), "2028-03-01 00:00:00.000");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), accepted).toStdString(), "2028-06-30 00:00:00.000");
 }
 
 }  // namespace
