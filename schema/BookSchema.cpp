@@ -20,6 +20,7 @@
 #include "db/BookStatistics.h"
 #include "db/Connection.h"
 #include "db/Engine.h"
+#include "db/PostgresEngine.h"
 #include "db/Routines.h"
 #include "db/SqliteEngine.h"
 #include "interfaces/KindCatalogue.h"
@@ -96,7 +97,8 @@ QHash<QString, QString> engineTypes(const QString& engineName)
             {QStringLiteral("DATETIME"), QStringLiteral("timestamp(3)")},
             {QStringLiteral("XML"), QStringLiteral("text")},
             {QStringLiteral("BIN"), QStringLiteral("bytea")},
-            {QStringLiteral("NOW"), QStringLiteral("(statement_timestamp()::timestamp(3))")},
+            // The server's clock as getdate() reads it, cut to the millisecond.
+            {QStringLiteral("NOW"), QLatin1Char('(') + plat::db::PostgresClockExpression() + QLatin1Char(')')},
             // A shared book is analysed: the planner weighs the index itself.
             {QStringLiteral("NO_INDEX"), QString()},
             {QStringLiteral("VR_YEAR"), QStringLiteral("CAST(extract(year FROM VrDate) AS integer)")},

@@ -21,6 +21,7 @@
 #include "db/BookStatistics.h"
 #include "db/Connection.h"
 #include "db/Engine.h"
+#include "db/PostgresEngine.h"
 #include "db/SqliteEngine.h"
 #include "schema/BookSchema.h"
 
@@ -149,6 +150,10 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {22, "the basic-data folders' indexes carry the kinds' list order after the folder, so a folder's first "
              "records come off the index instead of after a sort of every record in it",
          "de01ec2fd946bffa", [](const UpgradeContext&) { return QStringList(); }},
+        {23, "a row the server stamps in a day's last half millisecond stays on its day: the columns' default and "
+             "getdate() cut the server's clock to the millisecond instead of rounding it to the next day",
+         "99ec904209fc8f90",
+         [](const UpgradeContext& c) { return c.postgres() ? QStringList{plat::db::PostgresClockFunction()} : QStringList(); }},
     };
     return steps;
 }

@@ -18,6 +18,7 @@
 #include "controls/CellView/MenuItems.h"
 #include "controls/MoneyEdit/AmountHeld.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
+#include "controls/SmallEdits/DateBox.h"
 #include "core/Format.h"
 #include "core/WindowHelpers.h"
 #include "interfaces/Program.h"
@@ -210,9 +211,11 @@ int TFmBaseEdit::runModal(bool newRecord)
 int TFmBaseEdit::EditModal() { return runModal(false); }
 int TFmBaseEdit::NewModal() { return runModal(true); }
 
+bool TFmBaseEdit::inputHeld() { return DatesHeld(this) && checkInput(); }
+
 void TFmBaseEdit::tryAccept()
 {
-    if (checkInput()) accept();
+    if (inputHeld()) accept();
 }
 
 void TFmBaseEdit::setVisible(bool visible)

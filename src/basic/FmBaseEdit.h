@@ -58,6 +58,9 @@ protected:
     virtual void writeRecord(IInterface* record) = 0;
     // False after showing the first refusal at its box.
     virtual bool checkInput() = 0;
+    // The checks before the dialog closes with OK: a date box holding a day
+    // typed that does not exist (DatesHeld), then the kind's own.
+    bool inputHeld();
     // The kind's own items after the hold options (none by default).
     virtual void addHoldMenuItems(TMenuItemDynArray& items) { (void)items; }
     // Where the kind puts its boxes.

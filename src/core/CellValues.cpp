@@ -8,6 +8,7 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/TypedDate.h"
 
 namespace {
 
@@ -156,6 +157,10 @@ Variant TextToCellValue(const QString& text, quint32 flags)
     if (flags & CellFlags::DateTime) {
         TDateTime dt;
         if (TryStrToDateTime(text, dt)) return Variant(dt);
+        // A day as a clerk types it into a date box ("2026.12.18",
+        // "20261218", full-width digits); one that does not exist stays text.
+        const QDate typed = ReadTypedDate(text);
+        if (typed.isValid()) return Variant(fromQDate(typed));
         return Variant(text);
     }
     if (flags & CellFlags::Boolean) {

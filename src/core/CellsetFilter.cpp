@@ -83,6 +83,9 @@ bool match(const Variant& value, quint32 flags, const TCellsetFilterData& f)
     case fkNotBetween: {
         const Variant low = f.ByText ? TextToCellValue(f.LowText, flags) : f.Low;
         Variant high = f.ByText ? TextToCellValue(f.HighText, flags) : f.High;
+        // A date column's bound that is no day (2026-02-30) holds no row:
+        // compared as text it let days of another month through.
+        if ((flags & CellFlags::DateTime) && (low.type() != VarType::Date || high.type() != VarType::Date)) return false;
         // A month's or day's end holds the stamps of its last millisecond,
         // as the books' own ranges do.
         if (high.type() == VarType::Date) high = Variant(StoredRangeEnd(high.toDateTime()));

@@ -409,8 +409,10 @@ bool parseDateTime(View s, TDateTime& out)
             if (!readNumber(s, p, 1, 2, sec)) return false;
             if (p < size && at(s, p) == u'.') {
                 ++p;
-                // A decimal fraction of a second, rounded to milliseconds:
-                // ".5" is 500 ms, ".123456" from a server is 123 ms.
+                // A decimal fraction of a second, cut to milliseconds:
+                // ".5" is 500 ms, ".123456" from a server is 123 ms, and a
+                // stamp of a day's last half millisecond (".9996") stays
+                // on its day, where rounding made it the next day's 00:00.
                 qint64 num = 0, den = 1;
                 int digits = 0;
                 while (p < size && at(s, p) >= u'0' && at(s, p) <= u'9') {
@@ -420,7 +422,7 @@ bool parseDateTime(View s, TDateTime& out)
                     ++p;
                 }
                 if (digits == 0) return false;
-                fracMs = (num * 1000 * 2 + den) / (2 * den);
+                fracMs = num * 1000 / den;
             }
         }
         if (p != size) return false;

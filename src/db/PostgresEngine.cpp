@@ -2470,12 +2470,9 @@ private:
 
 // The functions of the statement forms that PostgreSQL does not have, made
 // in every new database (SQLite registers the same on each connection).
-// getdate() is the server's clock to the millisecond in the session's zone
-// (the machine's, set when the session opens), read once per statement as
-// on SQL Server; DateDiff counts part boundaries crossed.
+// getdate() (PostgresClockFunction) comes first; DateDiff counts part
+// boundaries crossed.
 constexpr const char* kEngineFunctions = R"SQL(
-CREATE FUNCTION getdate() RETURNS timestamp LANGUAGE sql STABLE
-    AS $$SELECT statement_timestamp()::timestamp(3)$$;
 CREATE FUNCTION datediff(part text, a timestamp, b timestamp) RETURNS bigint
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
@@ -2613,7 +2610,9 @@ public:
             if (!book.ok()) failure = book.error();
             else {
                 QString text;
-                if (!book.exec(kEngineFunctions, text).isEmpty()) failure = text;
+                if (!book.exec((PostgresClockFunction() + QLatin1Char('\n') + QLatin1String(kEngineFunctions)).toUtf8(), text)
+                         .isEmpty())
+                    failure = text;
             }
         }
         if (!failure.isEmpty()) {
@@ -2634,6 +2633,21 @@ public:
 };
 
 }  // namespace
+
+// Cut to the millisecond, never rounded: a cast to timestamp(3) rounds, and
+// 23:59:59.9995 and later became the next day's 00:00:00.000, a log-in or a
+// voucher made in a day's last half millisecond stamped on the next day
+// (the next month, the next year at the year's end).
+QString PostgresClockExpression()
+{
+    return QStringLiteral("date_trunc('milliseconds', statement_timestamp()::timestamp)");
+}
+
+QString PostgresClockFunction()
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp LANGUAGE sql STABLE\n    AS $$SELECT ") +
+           PostgresClockExpression() + QStringLiteral("$$;");
+}
 
 void setServerDefaults(const ServerDefaults& defaults)
 {

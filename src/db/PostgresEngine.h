@@ -52,6 +52,14 @@ void setApartConnectionReserve(double share);
 // How long a session apart nobody reads on is kept for the next list before
 // it is closed: ten seconds. Tests change it.
 void setApartLinger(int milliseconds);
+// The server's clock as the book stamps rows with it: the statement's time
+// in the session's zone (the machine's, set when the session opens), read
+// once per statement as on SQL Server, cut to the millisecond the columns
+// keep. The columns' default and getdate() are this expression.
+QString PostgresClockExpression();
+// The statement that makes (or makes again, in an older book) getdate().
+QString PostgresClockFunction();
+
 // How many connect limits a log-in waits for a server that has taken its
 // connection and not yet let it in: a busy server answers a log-in late, a
 // server that is down never takes the connection (the limit alone then).

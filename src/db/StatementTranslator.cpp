@@ -476,7 +476,9 @@ private:
         if (s.word(t, Kw::Now) && s.sym(T(si + 1), '(') && s.sym(T(si + 2), ')')) {
             set(t, QStringLiteral("getdate"));
         } else if (s.word(t, Kw::LastBatch) && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
-            set(t, QStringLiteral("state_change::timestamp(3)"));
+            // Cut, not rounded to the millisecond (a cast to timestamp(3)
+            // put a session's last command at 23:59:59.9996 on the next day).
+            set(t, QStringLiteral("date_trunc('milliseconds', state_change::timestamp)"));
         } else if (s.word(t, Kw::Unlikely) && s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
             // SQLite's word that a condition holds for few rows, whatever
             // statistics were gathered: PostgreSQL takes the condition alone.

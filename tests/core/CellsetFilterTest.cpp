@@ -135,6 +135,27 @@ TEST(CellsetFilterTest, EveryOperator)
         {"not between inside", Variant(15), Number, range(fkNotBetween, "10", "20"), false},
         {"not between bound", Variant(20), Number, range(fkNotBetween, "10", "20"), false},
         {"not between outside", Variant(21), Number, range(fkNotBetween, "10", "20"), true},
+        // Days typed as a clerk types a date into a date box, each the day
+        // typed (a bound's midnight, as "2026-12-18" is).
+        {"between days with dots", Variant(EncodeDate(2026, 12, 18)), DateTime,
+         range(fkBetween, "2026.12.1", "2026.12.18"), true},
+        {"between days without marks", Variant(EncodeDateTime(2026, 12, 1, 0, 0, 0, 0)), DateTime,
+         range(fkBetween, "20261201", "20261218"), true},
+        {"between days without marks, a day after", Variant(EncodeDate(2026, 12, 19)), DateTime,
+         range(fkBetween, "20261201", "20261218"), false},
+        {"between days in full-width digits", Variant(EncodeDate(2026, 12, 1)), DateTime,
+         range(fkBetween, "２０２６／１２／０１", "２０２６／１２／１８"), true},
+        {"between days of a two-digit year", Variant(EncodeDate(2026, 12, 19)), DateTime,
+         range(fkBetween, "26-12-01", "26-12-18"), false},
+        {"between a leap day", Variant(EncodeDate(2028, 2, 29)), DateTime, range(fkBetween, "2028-02-29", "2028-02-29"), true},
+        {"after a typed day", Variant(EncodeDate(2026, 12, 18)), DateTime, byText(fkGreaterEqual, "2026.12.18"), true},
+        {"before a typed day", Variant(EncodeDate(2026, 12, 19)), DateTime, byText(fkLess, "2026/12/19"), false},
+        // A day that does not exist is no bound: no row is held against
+        // another day.
+        {"between a day that does not exist", Variant(EncodeDate(2026, 3, 1)), DateTime,
+         range(fkBetween, "2026-02-01", "2026-02-30"), false},
+        {"between a month that does not exist", Variant(EncodeDate(2026, 1, 1)), DateTime,
+         range(fkBetween, "2025-12-01", "2026-13-01"), false},
         // Unknown kinds fail; a test that raises fails.
         {"unknown kind", Variant(1), Number, byValue(TCellsetFilterKind(14), Variant(1)), false},
         {"like on an array", Variant(QList<Variant>{1}), 0, byText(fkLike, ""), false},

@@ -11,6 +11,7 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/MachineZone.h"
+#include "core/TypedDate.h"
 #include "core/Variant.h"
 
 namespace DateTimeCurrencyTestFile {
@@ -238,7 +239,8 @@ TEST(DateTime, ParsingAcceptsTheStoredFormsOnly)
         {"2026-01-05 9:07:03", "2026-01-05 09:07:03.000"},
         {"2026-01-05 09:07:03.5", "2026-01-05 09:07:03.500"},
         {"2026-01-05 09:07:03.123456", "2026-01-05 09:07:03.123"},
-        {"2026-01-05 23:59:59.9996", "2026-01-06 00:00:00.000"},
+        {"2026-01-05 23:59:59.9996", "2026-01-05 23:59:59.999"},
+        {"2026-12-31 23:59:59.999999", "2026-12-31 23:59:59.999"},
         {"2026-01-05T09:07", nullptr},
         {"2026-01/05", nullptr},
         {"2026-02-30", nullptr},
@@ -268,6 +270,36 @@ TEST(DateTime, ParsingAcceptsTheStoredFormsOnly)
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.message(), "'x' is not a valid date and time");
     }
+}
+
+// A date as a clerk types it: the day typed, or none for a day that does
+// not exist, never another day.
+TEST(DateTime, ATypedDateIsTheDayTypedOrNone)
+{
+    const struct {
+        const char* text;
+        const char* day;  // nullptr: no date
+    } cases[] = {
+        {"2026-12-18", "2026-12-18"}, {"2026/12/18", "2026-12-18"}, {"2026.12.18", "2026-12-18"},
+        {"20261218", "2026-12-18"},   {" 2026-1-5 ", "2026-01-05"}, {"２０２６－１２－１８", "2026-12-18"},
+        {"26-12-18", "2026-12-18"},   {"2028-02-29", "2028-02-29"}, {"2026-02-29", nullptr},
+        {"2026-2-30", nullptr},       {"20260230", nullptr},        {"2026-13-01", nullptr},
+        {"2026-00-10", nullptr},      {"2026-12-00", nullptr},      {"202-12-18", nullptr},
+        {"2-12-18", nullptr},         {"2026-12", nullptr},         {"2026-12-18-1", nullptr},
+        {"2026-12-189", nullptr},     {"1899-12-30", nullptr},      {"", nullptr},
+        {"2026-12-18x", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QDate d = ReadTypedDate(QString::fromUtf8(c.text));
+        EXPECT_EQ(d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral("none"),
+                  c.day ? QString::fromLatin1(c.day) : QStringLiteral("none"))
+            << c.text;
+    }
+    // A box's month typed alone keeps the year and the day the box had.
+    TTypedDate month(TTypedDate::Month);
+    for (QChar c : QStringLiteral("2")) month.Type(c);
+    EXPECT_EQ(month.Date(QDate(2028, 3, 29)), QDate(2028, 2, 29));
+    EXPECT_FALSE(month.Date(QDate(2026, 3, 29)).isValid());
 }
 
 TEST(DateTime, FormatSpecifiers)

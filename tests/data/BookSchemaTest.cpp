@@ -84,8 +84,10 @@ TEST_P(BookSchema, VoucherTablesShareOneHeaderAndIndexTheirNumbers)
         postgres() ? QStringList{QStringLiteral("iid|uuid||NO|"), QStringLiteral("status|int4||NO|0"),
                                  QStringLiteral("comments|text||YES|"), QStringLiteral("sn|citext||YES|"),
                                  QStringLiteral("vrdate|timestamp|3|YES|"),
-                                 QStringLiteral("establishtime|timestamp|3|NO|(statement_timestamp())::timestamp(3) without time zone"),
-                                 QStringLiteral("modifiedtime|timestamp|3|NO|(statement_timestamp())::timestamp(3) without time zone")}
+                                 QStringLiteral("establishtime|timestamp|3|NO|date_trunc('milliseconds'::text, "
+                                                "(statement_timestamp())::timestamp without time zone)"),
+                                 QStringLiteral("modifiedtime|timestamp|3|NO|date_trunc('milliseconds'::text, "
+                                                "(statement_timestamp())::timestamp without time zone)")}
                    : QStringList{QStringLiteral("IID|TEXT|1|"), QStringLiteral("Status|INTEGER|1|0"),
                                  QStringLiteral("Comments|TEXT|0|"), QStringLiteral("SN|TEXT|0|"),
                                  QStringLiteral("VrDate|DATETIME|0|"),
@@ -118,6 +120,65 @@ TEST_P(BookSchema, VoucherTablesShareOneHeaderAndIndexTheirNumbers)
                                        "and ModifiedTime is not null").arg(table)),
                   1);
         EXPECT_EQ(conn->ExecuteTrans(QStringLiteral("insert into %1(SN) values ('x');").arg(table)), E_FAIL);
+    }
+}
+
+// A row the server stamps in a day's last half millisecond (a log-in, a
+// voucher's making time) is stamped on that day: the server's clock is cut
+// to the millisecond, where a cast rounded 23:59:59.9995 and later to the
+// next day's 00:00. Every clock of a shared book, the defaults of its
+// stamped columns and getdate(), read at fixed moments of the server's
+// clock; on both engines, a stamp finer than a millisecond (an expression
+// of the server, a row another program wrote into a book file) is read on
+// its own day.
+TEST_P(BookSchema, AStampOfADaysLastHalfMillisecondStaysOnItsDay)
+{
+    const struct {
+        const char* clock;
+        const char* stamp;
+    } moments[] = {{"2026-12-31 23:59:59.9997", "2026-12-31 23:59:59.999"},
+                   {"2026-12-31 23:59:59.9994", "2026-12-31 23:59:59.999"},
+                   {"2026-06-30 23:59:59.999999", "2026-06-30 23:59:59.999"},
+                   {"2027-01-01 00:00:00.0006", "2027-01-01 00:00:00.000"}};
+    if (postgres()) {
+        QStringList clocks;
+        ASSERT_EQ(conn->QueryStrings(QStringLiteral("select distinct pg_get_expr(d.adbin, d.adrelid) from pg_attrdef d join "
+                                                    "pg_class c on c.oid=d.adrelid join pg_namespace n on n.oid=c.relnamespace "
+                                                    "where n.nspname=current_schema() and pg_get_expr(d.adbin, d.adrelid) like "
+                                                    "'%statement_timestamp()%'"),
+                                     clocks),
+                  S_OK);
+        ASSERT_EQ(clocks.size(), 1) << clocks.join(u'|').toStdString();
+        const QString getdate = conn->QueryValue(QStringLiteral("select prosrc from pg_proc p join pg_namespace n on "
+                                                                "n.oid=p.pronamespace where n.nspname=current_schema() and "
+                                                                "p.proname='getdate'"))
+                                    .toString();
+        ASSERT_TRUE(getdate.contains(QLatin1String("statement_timestamp()"))) << getdate.toStdString();
+        clocks << QLatin1Char('(') + getdate + QLatin1Char(')');
+        for (const QString& clock : clocks)
+            for (const auto& m : moments) {
+                const QString at = QString(clock).replace(QStringLiteral("statement_timestamp()"),
+                                                          QStringLiteral("timestamptz '%1'").arg(QLatin1String(m.clock)));
+                EXPECT_EQ(conn->QueryValue(QStringLiteral("select to_char(%1, 'YYYY-MM-DD HH24:MI:SS.MS')").arg(at)).toString().toStdString(),
+                          m.stamp)
+                    << clock.toStdString() << " at " << m.clock;
+            }
+    } else {
+        ASSERT_EQ(conn->Execute(tableSQL(QStringLiteral("create table TStamp (At ${DATETIME});"))), S_OK);
+    }
+    for (const auto& m : moments) {
+        const QString text = QLatin1String(m.clock);
+        Variant read;
+        if (postgres()) {
+            read = conn->QueryValue(QStringLiteral("select cast('%1' as timestamp)").arg(text));
+        } else {
+            ASSERT_EQ(conn->Execute(QStringLiteral("delete from TStamp;")), S_OK);
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into TStamp values ('%1');").arg(text)), S_OK);
+            read = conn->QueryValue(QStringLiteral("select At from TStamp"));
+        }
+        ASSERT_EQ(read.type(), VarType::Date) << m.clock;
+        EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), read.toDateTime()).toStdString(), m.stamp)
+            << m.clock;
     }
 }
 
@@ -239,8 +300,8 @@ TEST(BookSchemaScript, VoucherTablesAreListedForTheirIndexBlocks)
                              "    Comments text,\n"
                              "    SN citext,\n"
                              "    VrDate timestamp(3),\n"
-                             "    EstablishTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
-                             "    ModifiedTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
+                             "    EstablishTime timestamp(3) NOT NULL DEFAULT (date_trunc('milliseconds', statement_timestamp()::timestamp)),\n"
+                             "    ModifiedTime timestamp(3) NOT NULL DEFAULT (date_trunc('milliseconds', statement_timestamp()::timestamp)),\n"
                              "    Extra integer\n);\n\n"
                              "CREATE TABLE V_B (\n"
                              "    IID uuid NOT NULL PRIMARY KEY,\n"
@@ -248,8 +309,8 @@ TEST(BookSchemaScript, VoucherTablesAreListedForTheirIndexBlocks)
                              "    Comments text,\n"
                              "    SN citext,\n"
                              "    VrDate timestamp(3),\n"
-                             "    EstablishTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
-                             "    ModifiedTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
+                             "    EstablishTime timestamp(3) NOT NULL DEFAULT (date_trunc('milliseconds', statement_timestamp()::timestamp)),\n"
+                             "    ModifiedTime timestamp(3) NOT NULL DEFAULT (date_trunc('milliseconds', statement_timestamp()::timestamp)),\n"
                              "    Other numeric(19,4)\n);\n\n"
                              "CREATE INDEX IX_V_A_SN ON V_A (SN);\nCREATE INDEX IX_V_B_SN ON V_B (SN);\n\n"));
 

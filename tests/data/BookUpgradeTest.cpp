@@ -301,6 +301,49 @@ TEST_P(BookUpgrade, TheAdministratorOfAnOlderBookHoldsEveryRightOfTheCatalogue)
     EXPECT_EQ(value(book, QStringLiteral("select AuthorityXML from Audit where IID='%1'").arg(idText(7))), fewer);
 }
 
+// A shared book made before the server's clock was cut to the millisecond
+// gets the cut clock: its stamped columns' defaults and getdate() rounded a
+// stamp of a day's last half millisecond to the next day. The book of the
+// step before, its clock as that build made it, becomes the book this build
+// makes; a book file's clock needs nothing (SQLite's 'now' and the
+// program's clock are whole milliseconds).
+TEST_P(BookUpgrade, AnOlderSharedBooksClockIsCutToTheMillisecond)
+{
+    const QStringList fresh = catalog(address);
+    const QString rounded = QStringLiteral("(statement_timestamp()::timestamp(3))");
+    if (postgres()) {
+        auto c = testdb::openConnection(address);
+        const QStringList stamped = strings(*c, QStringLiteral("select c.relname, a.attname from pg_attrdef d join pg_class c on "
+                                                               "c.oid=d.adrelid join pg_attribute a on a.attrelid=d.adrelid and "
+                                                               "a.attnum=d.adnum join pg_namespace n on n.oid=c.relnamespace where "
+                                                               "n.nspname=current_schema() and c.relkind='r' and "
+                                                               "pg_get_expr(d.adbin, d.adrelid) like '%statement_timestamp()%'"));
+        ASSERT_GT(stamped.size(), 20);
+        for (const QString& row : stamped)
+            c->execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3;")
+                           .arg(row.section(QStringLiteral(" | "), 0, 0), row.section(QStringLiteral(" | "), 1, 1), rounded));
+        c->execute(QStringLiteral("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp LANGUAGE sql STABLE AS $$SELECT %1$$;")
+                       .arg(rounded));
+        ASSERT_NE(catalog(address), fresh);
+    }
+    run(address, QStringLiteral("update DbValue set StrValue='22' where IID='%1';").arg(kSchemaVersionRow.toString()));
+    ASSERT_EQ(BookSchemaVersion(address), 22);
+
+    const UpgradeResult r = UpgradeAccountBook(address);
+    EXPECT_EQ(r.from, 22);
+    EXPECT_EQ(r.to, SchemaVersion());
+    EXPECT_EQ(catalog(address), fresh);
+    if (postgres()) {
+        EXPECT_EQ(value(address, QStringLiteral("select to_char(%1, 'YYYY-MM-DD HH24:MI:SS.MS')")
+                                     .arg(value(address, QStringLiteral("select prosrc from pg_proc where proname='getdate'"))
+                                              .replace(QStringLiteral("SELECT"), QString(), Qt::CaseInsensitive)
+                                              .replace(QStringLiteral("statement_timestamp()"),
+                                                       QStringLiteral("timestamptz '2026-12-31 23:59:59.9997'"))))
+                      .toStdString(),
+                  "2026-12-31 23:59:59.999");
+    }
+}
+
 // A statement that fails undoes the whole upgrade: the book stays as the
 // earlier build left it.
 TEST_P(BookUpgrade, AFailedUpgradeLeavesTheBookAsItWas)

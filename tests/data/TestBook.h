@@ -25,6 +25,7 @@
 #include "data/SQLSVRADOConn.h"
 #include "platform/Registry.h"
 #include "db/Engine.h"
+#include "db/PostgresEngine.h"
 #include "db/TestServer.h"
 #include "schema/BookSchema.h"
 #include "support/Waiting.h"
@@ -219,8 +220,8 @@ protected:
         const bool pg = postgres();
         sql.replace(QLatin1String("${GUID}"), pg ? QLatin1String("uuid") : QLatin1String("TEXT COLLATE NOCASE"));
         sql.replace(QLatin1String("${DATETIME}"), pg ? QLatin1String("timestamp(3)") : QLatin1String("DATETIME"));
-        sql.replace(QLatin1String("${NOW}"), pg ? QLatin1String("(statement_timestamp()::timestamp(3))")
-                                                : QLatin1String("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"));
+        sql.replace(QLatin1String("${NOW}"), pg ? QLatin1Char('(') + plat::db::PostgresClockExpression() + QLatin1Char(')')
+                                                : QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"));
         sql.replace(QLatin1String("${MONEY}"), pg ? QLatin1String("numeric(19,4)") : QLatin1String("REAL"));
         sql.replace(QLatin1String("${CITEXT}"), pg ? QLatin1String("citext") : QLatin1String("TEXT COLLATE NOCASE"));
         return sql;

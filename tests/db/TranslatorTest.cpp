@@ -176,7 +176,7 @@ const Case kPostgresCases[] = {
      "select count(1) from (SELECT * FROM pg_stat_activity WHERE datname = current_database()) p where p.spid>0"},
     {"last batch of a session",
      "SELECT last_batch  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
-     "SELECT state_change::timestamp(3)  FROM (SELECT * FROM pg_stat_activity WHERE datname = current_database()) "
+     "SELECT date_trunc('milliseconds', state_change::timestamp)  FROM (SELECT * FROM pg_stat_activity WHERE datname = current_database()) "
      "sysprocesses WHERE (CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
     {"context info becomes the application name", "SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF",
      "SET application_name = '{00112233-4455-6677-8899-AABBCCDDEEFF}'"},

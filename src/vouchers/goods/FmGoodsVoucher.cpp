@@ -19,7 +19,6 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
-#include "controls/SmallEdits/DateBox.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
@@ -129,10 +128,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
         form->setRowVisible(LbPriceRate, !kind->PriceLabel.isEmpty());
     }
     if (!kind->CatalogOfItem) form->setRowVisible(ECatalog, false);
-    EVrDate = new TDateBox(this);
-    EVrDate->setObjectName(QStringLiteral("EVrDate"));
-    EVrDate->setCalendarPopup(true);
-    EVrDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    EVrDate = NewDateEdit(this, "EVrDate");
     form->addRow(kind->DateLabel, EVrDate);
     EEmployee_Name = new QComboBox(this);
     EEmployee_Name->setObjectName(QStringLiteral("EEmployee_Name"));
@@ -242,14 +238,14 @@ void TFmGoodsVoucher::SaveAsDraft()
 {
     EisDraft->setChecked(true);
     m_confirm = false;
-    if (checkInput()) accept();
+    if (inputHeld()) accept();
 }
 
 void TFmGoodsVoucher::SaveAsPosted()
 {
     EisDraft->setChecked(false);
     m_confirm = false;
-    if (checkInput()) accept();
+    if (inputHeld()) accept();
 }
 
 ComPtr<IInterface> TFmGoodsVoucher::pickOrgan(const QString& text)
@@ -281,7 +277,7 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
     TGoodsVoucher* v = of(element);
     if (v->GetStatus() == kVoucherDraft) EisDraft->setChecked(true);
     ESN->setText(v->GetSN());
-    EVrDate->setDate(toQDate(v->GetVrDate()));
+    EVrDate->setDate(DateOfField(v->GetVrDate()));
     EComments->setPlainText(v->GetComments());
 
     if (ComPtr<IElement> e = organOf(v)) OrganEdit->SetElement(e.get());
@@ -331,7 +327,7 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     if (!m_kind->SavedOnly) w->SetField(QStringLiteral("Status"), EisDraft->isChecked() ? kVoucherDraft : kVoucherPosted);
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->SetField(QStringLiteral("SN"), ESN->text());
-    w->SetField(QStringLiteral("VrDate"), fromQDate(EVrDate->date()));
+    w->SetField(QStringLiteral("VrDate"), FieldOfDate(EVrDate->date()));
     if (!m_kind->Voucher->OrganColumn.isEmpty())
         w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
     if (!m_kind->Voucher->StoreRoomColumn.isEmpty()) {

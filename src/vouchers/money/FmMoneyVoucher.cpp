@@ -25,8 +25,10 @@ namespace {
 
 const QStringList kCashStyles{QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("电子汇兑")};
 
+// A bill's date as stored: the zero date for none (its box then shows the
+// voucher's date).
 QDate dateOf(const Variant& v) { return toQDate(v.toDateTime()); }
-Variant fromDate(const QDate& d) { return Variant(fromQDate(d)); }
+Variant fromDate(const QDate& d) { return Variant(FieldOfDate(d)); }
 
 }  // namespace
 
@@ -196,7 +198,7 @@ void TFmMoneyVoucher::showRecord(IInterface* element)
     const TMoneyVoucherKind* kind = r->MoneyKind();
     setEditMode(r->IsStored());
     ESN->setText(r->GetSN());
-    EVrDate->setDate(toQDate(r->GetVrDate()));
+    EVrDate->setDate(DateOfField(r->GetVrDate()));
     EComments->setPlainText(r->GetComments());
     ECounterpartElement->SetElement(query<IElement>(r->GetCounterpart()).get());
     if (EOrganName) EOrganName->setText(r->Field(kind->CounterpartNameColumn).toString());

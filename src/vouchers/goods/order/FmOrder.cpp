@@ -20,6 +20,7 @@
 #include "core/Format.h"
 #include "core/MoneyText.h"
 #include "product/ZelvoInterfaces.h"
+#include "vouchers/VoucherFormParts.h"
 
 namespace {
 
@@ -67,10 +68,7 @@ TFmOrder::TFmOrder(ISqlAccountBookElement* book, QWidget* parent)
     bSelectCustomer->setObjectName(QStringLiteral("bSelectCustomer"));
     bSelectCustomer->setAutoDefault(false);
     connect(bSelectCustomer, &QPushButton::clicked, this, &TFmOrder::FillOwnCompany);
-    EPlandate = new QDateEdit(this);
-    EPlandate->setObjectName(QStringLiteral("EPlandate"));
-    EPlandate->setCalendarPopup(true);
-    EPlandate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    EPlandate = NewDateEdit(this, "EPlandate");
     EToStation = new QComboBox(this);
     EToStation->setObjectName(QStringLiteral("EToStation"));
     EToStation->setEditable(true);
@@ -133,7 +131,7 @@ void TFmOrder::shown(TGoodsVoucher* v)
         EAddress->setText(v->Text("Address"));
         EZIP->setText(v->Text("Zip"));
     }
-    EPlandate->setDate(toQDate(v->Field(QStringLiteral("Plandate")).toDateTime()));
+    EPlandate->setDate(DateOfField(v->Field(QStringLiteral("Plandate")).toDateTime()));
     EToStation->clear();
     if (auto* order = dynamic_cast<TOrderElement*>(v)) EToStation->addItems(order->LoadStations());
     EToStation->setCurrentText(v->Text("ToStation"));
@@ -148,7 +146,7 @@ void TFmOrder::written(TGoodsVoucher* w)
     w->SetField(QStringLiteral("Linkman_Phone"), ELinkMan_Phone->text());
     w->SetField(QStringLiteral("Address"), EAddress->text());
     w->SetField(QStringLiteral("Zip"), EZIP->text());
-    w->SetField(QStringLiteral("Plandate"), fromQDate(EPlandate->date()));
+    w->SetField(QStringLiteral("Plandate"), FieldOfDate(EPlandate->date()));
     w->SetField(QStringLiteral("ToStation"), EToStation->currentText());
     QAbstractButton* style = ETranportStyleItems->checkedButton();
     w->SetField(QStringLiteral("TranportStyle"), style ? style->text() : QString());
