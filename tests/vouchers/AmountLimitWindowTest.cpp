@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -477,8 +478,11 @@ TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingI
          QStringLiteral("期初应收"),
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from ERefOrgan")); }},
     };
+    // A formula with an operator short of a side is no amount: "12-" was
+    // stored as -12 and "5--3" as -8.
     const QList<Entered> typed = {{QStringLiteral("12..5")}, {QStringLiteral("12345678901234567")},
-                                  {QStringLiteral("600000000000")}, {QStringLiteral("900000000000000")}};
+                                  {QStringLiteral("600000000000")}, {QStringLiteral("900000000000000")},
+                                  {QStringLiteral("12-")}, {QStringLiteral("5--3"), true}};
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const QString before = place.stored(*this);
@@ -587,9 +591,14 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
     // it keeps, in full width too, a word, grouped digits) likewise,
     // naming the quantity, instead of the cell showing a stand-in of 1 and
     // the line being refused as one without a quantity.
+    // A formula with an operator short of a side, a price whose first
+    // characters are no currency mark, or whose comma groups no
+    // thousands, likewise (they were stored as -12, 0, 2 and 15); a comma
+    // in a quantity, ASCII or full width, is refused saying so.
     const struct {
         const char *quantity, *price, *refusal;
         const char* keptInCell = nullptr;
+        const char* textEnd = nullptr;
     } lines[] = {
         {"1", "600000000000", "单价 不是合法的数值。"},
         {"2", "300000000000", "金额 不是合法的数值。"},
@@ -598,7 +607,14 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         {"3", "12.5元", "单价 不是合法的数值。", "12.5元"},
         {"abc", "1", "数量 不是合法的数值。", "abc"},
         {"1.23456", "1", "数量 不是合法的数值。", "1.23456"},
-        {"1,234", "1", "数量 不是合法的数值。", "1,234"},
+        {"1,234", "1", "数量 不是合法的数值。", "1,234", ",不能带逗号(千位分隔符)"},
+        {"１，２３４", "1", "数量 不是合法的数值。", "１，２３４", ",不能带逗号(千位分隔符)"},
+        {"1", "1,5", "单价 不是合法的数值。", "1,5", ",逗号只能每三位分隔千位"},
+        {"12-", "1", "数量 不是合法的数值。", "12-"},
+        {"1", "12-", "单价 不是合法的数值。", "12-"},
+        {"1", "1/0", "单价 不是合法的数值。", "1/0"},
+        {"1", "1 2", "单价 不是合法的数值。", "1 2"},
+        {"1", "*12", "单价 不是合法的数值。", "*12"},
         {"1", "0.00001", "单价 不是合法的数值。", "0.00001"},
         {"１.２３４５６", "1", "数量 不是合法的数值。", "１.２３４５６"},
         // Full-width digits read: the refusal is the price's.
@@ -662,7 +678,10 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                                      f->isVisible() ? "open" : "closed", f->LastBalloonTitle)
                                 .arg(grid->Row()) +
                             (line.keptInCell ? QStringLiteral(" cell ") + grid->GetEditText(grid->Col(), grid->Row())
-                                             : QString());
+                                             : QString()) +
+                            (line.textEnd && f->LastBalloonText.endsWith(QString::fromUtf8(line.textEnd))
+                                 ? QStringLiteral(" saying why")
+                                 : QString());
                 if (!f->isVisible()) return;
             }
             boxes.answer(IDYES);  // the lines typed are given up
@@ -674,11 +693,71 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
             expected << QStringLiteral("%1x%2 open %3 row 1")
                                 .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
                                      QString::fromUtf8(line.refusal)) +
-                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.keptInCell) : QString());
+                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.keptInCell) : QString()) +
+                            (line.textEnd ? QStringLiteral(" saying why") : QString());
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
     }
+}
+
+// Figures a clerk types in the forms a person types them, each read as the
+// clear number it is and stored so, in the inbound voucher's lines: a
+// price after a currency sign (a full-width one and full-width digits
+// too) or a word and a blank, in thousands with an ASCII or a full-width
+// comma; a quantity with its sign, a leading or trailing point, an
+// exponent or blanks around it. "¥12" was stored as 2 and "１，２３４" as
+// 234, the characters before them dropped whatever they were.
+TEST_P(AmountLimitWindow, AGoodsLinesFiguresTypedInTheirUsualFormsAreStoredAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    const struct {
+        const char *quantity, *price, *stored;
+    } lines[] = {
+        {"+2", "¥12", "2x12"},
+        {".5", "１，２３４", "0.5x1234"},
+        {"1e1", "RMB 3.5", "10x3.5"},
+        {" 3 ", "￥１２", "3x12"},
+        {"4.", "1,234.5", "4x1234.5"},
+    };
+    const QString count = QStringLiteral("select Count(1) from V_InStoreRoom");
+    const QString before = value(count);
+    DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        PickByName(f->OrganEdit, QStringLiteral("东风配件"));
+        // On its box, not the middle of the row it stretches over.
+        QTest::mouseClick(f->EisDraft, Qt::LeftButton, {}, QPoint(6, f->EisDraft->height() / 2));
+        if (!f->EisDraft->isChecked()) return f->reject(), void(ADD_FAILURE() << "the draft box was not ticked");
+        TAdvDrawGrid* grid = f->DrawGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+        for (const auto& line : lines)
+            for (const char* text : {"A-1", line.quantity, line.price}) {
+                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(text));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        if (f->isVisible()) {
+            ADD_FAILURE() << "refused: " << f->LastBalloonTitle.toStdString() << " "
+                          << f->LastBalloonText.toStdString();
+            boxes.answer(IDYES);
+            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+        }
+    }});
+    ASSERT_TRUE(clickTaskButton("acInStoreRoom"));
+    ASSERT_EQ(script.shown, 1);
+    ASSERT_EQ(value(count).toInt(), before.toInt() + 1);
+    const QString xml = value(QStringLiteral("select WareSetXML from V_InStoreRoom where Status<>%1").arg(kVoucherPosted));
+    QStringList stored, expected;
+    static const QRegularExpression figures(QStringLiteral("Number=\"([^\"]*)\" PerPrice=\"([^\"]*)\""));
+    for (auto m = figures.globalMatch(xml); m.hasNext();) {
+        const QRegularExpressionMatch line = m.next();
+        stored << line.captured(1) + u'x' + line.captured(2);
+    }
+    for (const auto& line : lines) expected << QString::fromUtf8(line.stored);
+    EXPECT_EQ(stored.join(u' ').toStdString(), expected.join(u' ').toStdString()) << xml.toStdString();
+    // 24 + 617 + 35 + 36 + 4938.
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from V_InStoreRoom where Status<>%1").arg(kVoucherPosted)).toDouble(),
+              5650.0);
 }
 
 // A row copied from a spreadsheet (its cells split by tabs) pasted into a
