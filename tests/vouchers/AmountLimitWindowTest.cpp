@@ -24,21 +24,26 @@
 // kept and nothing written; the figure typed or pasted right (full-width
 // digits too) is stored as typed. A custom paper's width in the page
 // setup is read with or without its unit and refused, naming the field,
-// when it is no size. A customer's rate an earlier build
+// when it is no size; so are the export wizard's row numbers and rows per
+// sheet when they are no whole number within what a sheet holds. A customer's rate an earlier build
 // stored outside its box's bounds is shown as stored and refused, not
 // saved as the bound.
 
 #include <functional>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -58,6 +63,7 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "data/DBManagers.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "framework/opclass/FmExportToExcel.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/TypeKeys.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
@@ -758,6 +764,82 @@ TEST_P(AmountLimitWindow, AGoodsLinesFiguresTypedInTheirUsualFormsAreStoredAsTyp
     // 24 + 617 + 35 + 36 + 4938.
     EXPECT_EQ(value(QStringLiteral("select WareAmount from V_InStoreRoom where Status<>%1").arg(kVoucherPosted)).toDouble(),
               5650.0);
+}
+
+// The export wizard's row figures (the first and last row of a range, the
+// rows per sheet), typed and pasted into the real window's wizard as a
+// clerk does, on a voucher's page: each that is no whole number from 1 to
+// 65535 is refused at its box, naming it and the bounds, with the wizard
+// open and the text kept; the figures typed right (full width too) are the
+// ones the export takes. Spin boxes held them: a sixth digit typed was
+// dropped (70000 became 7000), and 0, a fraction or a grouped figure put
+// the box's old value back, without a word.
+TEST_P(AmountLimitWindow, TheExportWizardsRowFiguresAreTakenAsTypedOrRefusedAtTheirBox)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    QTemporaryDir dir;
+    // Each figure entered, then 下一步 clicked: the box refused at (the
+    // wizard checks the first row, the last, the rows per sheet in turn)
+    // with its title, or none once the wizard has taken them all.
+    const QString fromRefused = QStringLiteral("起始记录 不是合法的数值。"),
+                  toRefused = QStringLiteral("结束记录 不是合法的数值。"),
+                  perSheetRefused = QStringLiteral("每页记录数 不是合法的数值。");
+    const struct {
+        const char* box;
+        Entered entered;
+        const char* refusedAt;
+    } figures[] = {
+        {"ENumPerPage", {QStringLiteral("abc"), false, perSheetRefused}, "ENumPerPage"},
+        {"ENumPerPage", {QStringLiteral("-3"), true, perSheetRefused}, "ENumPerPage"},
+        {"EToo", {QStringLiteral("70000"), false, toRefused}, "EToo"},
+        {"EToo", {QStringLiteral("1,000"), true, toRefused}, "EToo"},
+        {"EFrom", {QStringLiteral("0"), false, fromRefused}, "EFrom"},
+        {"EFrom", {QStringLiteral("2.5"), false, fromRefused}, "EFrom"},
+        {"EFrom", {QStringLiteral("２"), false, toRefused}, "EToo"},
+        {"EToo", {QStringLiteral("60000"), true, perSheetRefused}, "ENumPerPage"},
+        {"ENumPerPage", {QStringLiteral("３0"), false}, ""},
+    };
+    QStringList seen, expected;
+    int from = 0, to = 0, perSheet = 0;
+    DialogScriptOf<TFmExportToExcel> script({[&](TFmExportToExcel* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        enter(w->findChild<QLineEdit*>(QStringLiteral("EFilePath")), {dir.path() + u'/'});
+        auto* open = w->findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"));
+        QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2));
+        if (open->isChecked()) return w->reject(), void(ADD_FAILURE() << "the open box stayed ticked");
+        auto* range = w->findChild<QRadioButton*>(QStringLiteral("ERange"));
+        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(6, range->height() / 2));
+        if (!range->isChecked()) return w->reject(), void(ADD_FAILURE() << "the range was not chosen");
+        auto* next = w->findChild<QPushButton*>(QStringLiteral("bNext"));
+        for (const auto& f : figures) {
+            auto* box = w->findChild<QLineEdit*>(QString::fromLatin1(f.box));
+            if (!box) return w->reject(), void(ADD_FAILURE() << f.box);
+            enter(box, f.entered);
+            QTest::mouseClick(next, Qt::LeftButton);
+            const QWidget* at = w->isVisible() ? w->LastBalloon().control : nullptr;
+            seen << QStringLiteral("%1 %2 %3 at %4 %5 %6")
+                        .arg(QString::fromLatin1(f.box), f.entered.text, w->isVisible() ? "open" : "closed",
+                             at ? at->objectName() : QString(), at ? w->LastBalloon().title : QString(), box->text());
+            if (!w->isVisible()) {
+                from = w->GetFrom();
+                to = w->GetTo();
+                perSheet = w->GetRowsPerSheet();
+                return;
+            }
+        }
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("bCancel")), Qt::LeftButton);
+    }});
+    boxes.answer(IDOK);  // a cancel is confirmed
+    ASSERT_TRUE(chooseFromPageMenu(in.get(), QStringLiteral("保存为Excel Xml电子表格(&X)")));
+    ASSERT_EQ(script.shown, 1);
+    for (const auto& f : figures)
+        expected << QStringLiteral("%1 %2 %3 at %4 %5 %6")
+                        .arg(QString::fromLatin1(f.box), f.entered.text, *f.refusedAt ? "open" : "closed",
+                             QString::fromLatin1(f.refusedAt), f.entered.refusal, f.entered.text);
+    EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(QStringList({QString::number(from), QString::number(to), QString::number(perSheet)}),
+              QStringList({QStringLiteral("2"), QStringLiteral("60000"), QStringLiteral("30")}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 // A row copied from a spreadsheet (its cells split by tabs) pasted into a
