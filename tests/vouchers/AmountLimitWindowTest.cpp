@@ -24,9 +24,10 @@
 // kept and nothing written; the figure typed or pasted right (full-width
 // digits too) is stored as typed. A custom paper's width in the page
 // setup is read with or without its unit and refused, naming the field,
-// when it is no size; so are the export wizard's row numbers and rows per
-// sheet when they are no whole number within what a sheet holds. A customer's rate an earlier build
-// stored outside its box's bounds is shown as stored and refused, not
+// when it is no size, a margin when it is none or finer than a millimetre;
+// so are the export wizard's row numbers and rows per sheet when they are
+// no whole number within what a sheet holds. A customer's rate an earlier
+// build stored outside its box's bounds is shown as stored and refused, not
 // saved as the bound.
 
 #include <functional>
@@ -229,18 +230,25 @@ public:
         setup->trigger();
         return true;
     }
-    // The paper and its width the page setup of the voucher's page shows.
-    QString paperOf(IVoucherElement* voucher)
+    // What the page setup of the voucher's page shows, read by `shows`.
+    QString pageSetupShows(IVoucherElement* voucher, const std::function<QString(QDialog*)>& shows)
     {
         QString shown;
         DialogScriptOf<QDialog> script({[&](QDialog* f) {
-            shown = f->findChild<QComboBox*>(QStringLiteral("EPageSize"))->currentText() + QLatin1Char('|') +
-                    f->findChild<QLineEdit*>(QStringLiteral("EPaperWidth"))->text();
+            shown = shows(f);
             QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
         }});
         EXPECT_TRUE(pageSetupOf(voucher));
         EXPECT_EQ(script.shown, 1);
         return shown;
+    }
+    // The paper and its width the page setup of the voucher's page shows.
+    QString paperOf(IVoucherElement* voucher)
+    {
+        return pageSetupShows(voucher, [](QDialog* f) {
+            return f->findChild<QComboBox*>(QStringLiteral("EPageSize"))->currentText() + QLatin1Char('|') +
+                   f->findChild<QLineEdit*>(QStringLiteral("EPaperWidth"))->text();
+        });
     }
     // The navigator's node clicked, then the item of the window's command
     // menu whose caption starts so.
@@ -954,7 +962,8 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
     const QString rate1 = QStringLiteral("折扣率 不是合法的数值。"), rate2 = QStringLiteral("加价率 不是合法的数值。"),
                   count = QStringLiteral("实际库存 不是合法的数值。"),
-                  heads = QStringLiteral("员工人数 不是合法的数值。"), width = QStringLiteral("宽度 不是合法的数值。");
+                  heads = QStringLiteral("员工人数 不是合法的数值。"), width = QStringLiteral("宽度 不是合法的数值。"),
+                  margin = QStringLiteral("左边距 不是合法的数值。");
     const auto customer = [](int item) {
         return [item](QDialog* f) {
             typeInto(f, "ECust_Name1", QStringLiteral("西山农机%1").arg(item));
@@ -1071,6 +1080,20 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          QList<Entered>{{"abc", false, width}, {"0", false, width}, {"-5", false, width}, {"1e12", false, width},
                         {"21 cm", false, width}, {QStringLiteral("２５.５"), true}},
          [](AmountLimitWindow& t) { return t.paperOf(t.out.get()); }, QStringLiteral("自定义大小|25.5 厘米")},
+        {"left margin", [](AmountLimitWindow& t) { return t.pageSetupOf(t.out.get()); }, [](QDialog*) {},
+         "EMarginLeft",
+         // A hundredth of a centimetre was rounded to the millimetres kept
+         // (1.25 to 1.2), a figure past the spin box's bounds lost its last
+         // digit typed (2000 became 200), a grouped one pasted left the
+         // old margin, without a word.
+         QList<Entered>{{"abc", false, margin}, {"-1", false, margin}, {"1.25", false, margin},
+                        {"2000", false, margin}, {"1,5", true, margin}, {QStringLiteral("２.５"), true}},
+         [](AmountLimitWindow& t) {
+             return t.pageSetupShows(t.out.get(), [](QDialog* f) {
+                 return f->findChild<QLineEdit*>(QStringLiteral("EMarginLeft"))->text();
+             });
+         },
+         QStringLiteral("2.5")},
         {"stock count",
          [](AmountLimitWindow& t) {
              ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(t.book);

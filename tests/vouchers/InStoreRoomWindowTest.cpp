@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -552,7 +551,7 @@ TEST_F(InStoreRoomWindow, AVouchersPageSetupIsUsedByItsPrintout)
             return;
         }
         shown = true;
-        EXPECT_DOUBLE_EQ(dialog->EMarginLeft->value(), 1.5);
+        EXPECT_EQ(dialog->EMarginLeft->text(), QStringLiteral("1.5"));
         dialog->ELandscape->click();
         dialog->findChild<QPushButton*>(QStringLiteral("BtOk"))->click();
     });
