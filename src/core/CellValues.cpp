@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCollator>
+#include <QRegularExpression>
 
 #include "core/DateTime.h"
 #include "core/Errors.h"
@@ -174,9 +175,18 @@ Variant TextToCellValue(const QString& text, quint32 flags)
 bool TryStrToMoney(const QString& text, Currency& value)
 {
     if (TryStrToCurr(text, value)) return true;
+    // Commas only where they group thousands: "1,5" or "12,34" is no
+    // grouped figure (one and a half? fifteen?) and was read as 15.
+    if (!GroupsThousands(text)) return false;
     QString plain = text;
     plain.remove(QLatin1Char(','));
     return TryStrToCurr(plain, value);
+}
+
+bool GroupsThousands(const QString& text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^\\s*[+-]?[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]*)?\\s*$"));
+    return grouped.match(text).hasMatch();
 }
 
 int CompareVariants(const Variant& a, const Variant& b)

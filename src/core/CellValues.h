@@ -44,8 +44,12 @@ QString FormatCellValue(quint32 flags, const Variant& value);
 // Reads a text back into a value of the kind the flags name; a text that
 // does not read as that kind stays a string.
 Variant TextToCellValue(const QString& text, quint32 flags);
-// Money from a text, also with thousands separators ("1,234.50").
+// Money from a text, also with thousands separators ("1,234.50"); a comma
+// anywhere else ("1,5") does not read.
 bool TryStrToMoney(const QString& text, Currency& value);
+// True when the text is a figure whose commas group its whole part in
+// thousands ("1,234", "-12,345.5").
+bool GroupsThousands(const QString& text);
 
 // Results of the cell comparisons.
 inline constexpr int kCompareEqual = 0;

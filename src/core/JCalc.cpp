@@ -202,6 +202,7 @@ QString NormalizeFullWidth(const QString& text)
         else if (u == 0xFF0B) c = u'+';
         else if (u == 0xFF0D) c = u'-';
         else if (u == 0xFF0F) c = u'/';
+        else if (u == 0xFF0C) c = u',';
         else if (u >= 0xFF10 && u <= 0xFF19) c = QChar(char16_t(u'0' + (u - 0xFF10)));
     }
     return s;
@@ -213,18 +214,43 @@ bool EvaluateExpression(const QString& text, QString& result)
     TJExpr expr(text);
     operators.Push(QStringLiteral("#"));
     bool evaluated = false;
-    QString token = expr.NextToken();
+    // Each token is checked against the one before it: an operator with
+    // nothing on one side ("12-", "2+)", "5--3") or two figures side by
+    // side ("1 2+3") is no formula. The stacks alone would take "12-" for
+    // -12, the missing operand being an empty text as a leading minus's is.
+    bool afterValue = false, opening = true;  // opening: at the start or after "("
+    bool wellPlaced = true;
+    const auto next = [&] {
+        const QString t = expr.NextToken();
+        const Op op = opOf(t);
+        if (op == kNone || op == kOpen || op == kMax) {
+            wellPlaced = wellPlaced && !afterValue;
+            afterValue = op == kNone;
+        } else if (op == kClose || op == kEnd || op == kComma) {
+            wellPlaced = wellPlaced && afterValue;
+            afterValue = op == kClose;
+        } else {
+            // A minus at the formula's start, or a bracket's before its
+            // first figure, is that figure's sign.
+            wellPlaced = wellPlaced && (afterValue || (op == kSub && opening && operands.IsEmpty()));
+            afterValue = false;
+        }
+        opening = op == kOpen;
+        return t;
+    };
+    QString token = next();
     while (!(token == u"#" && operators.Top() == u"#") && !expr.AtEnd()) {
+        if (!wellPlaced) return false;
         const Op in = opOf(token);
         if (in == kNone) {
             operands.Push(token);
-            token = expr.NextToken();
+            token = next();
             continue;
         }
         switch (decide(opOf(operators.Top()), in)) {
         case kShift:
             operators.Push(token);
-            token = expr.NextToken();
+            token = next();
             break;
         case kMatch: {
             QString opened = operators.Pop();
@@ -245,7 +271,7 @@ bool EvaluateExpression(const QString& text, QString& result)
             } else if (commas > 0) {
                 return false;  // a list in plain brackets has no value
             }
-            token = expr.NextToken();
+            token = next();
             break;
         }
         case kReduce: {
@@ -261,7 +287,7 @@ bool EvaluateExpression(const QString& text, QString& result)
         }
     }
     result = operands.Top();
-    return evaluated;
+    return evaluated && wellPlaced;
 }
 
 bool CalcExpression(const QString& text, QString& result)

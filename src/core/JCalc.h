@@ -40,8 +40,9 @@ private:
     bool m_end = false;
 };
 
-// Full-width space, full stops, * + - / and digits as their ASCII forms;
-// every other character is kept.
+// Full-width space, full stops, * + - / , and digits as their ASCII forms
+// (a full-width comma is read, or refused, as the comma it is); every other
+// character is kept.
 QString NormalizeFullWidth(const QString& text);
 
 // The normalised text itself when it is a plain number, else the value of

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,15 +31,19 @@ const TPaperType kEntries[] = {pA3, pA4, pB4, pB5, pCustom};
 
 int sharedConvert(int value, TUnits from, TUnits to) { return ConvertUnits(value, ScreenPixelsPerInch(), from, to); }
 
-QDoubleSpinBox* marginEdit(QWidget* parent, const char* name)
+// A margin's edit, read when the dialog closes: a spin box took a
+// hundredth of a centimetre that the millimetres kept rounded away (1.25
+// became 1.2), dropped a digit typed past its bounds and put its old value
+// back for a figure pasted with a comma, without a word.
+QLineEdit* marginEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QDoubleSpinBox(parent);
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setDecimals(2);
-    edit->setRange(-1000, 1000);
-    edit->setSingleStep(0.1);
     return edit;
 }
+
+// The most a margin can be, in centimetres.
+constexpr int kMostMarginCM = 1000;
 
 }  // namespace
 
@@ -195,9 +198,18 @@ void TFmPageSetupBase::WriteSizeMM(QLineEdit* edit, int mm)
     edit->setText(FormatFloat(QStringLiteral("0.##"), mm / 10.0) + QLatin1Char(' ') + kUnit);
 }
 
-int TFmPageSetupBase::ReadMarginMM(const QDoubleSpinBox* edit) const { return RoundHalfEven(edit->value() * 10); }
+std::optional<int> TFmPageSetupBase::ReadMarginMM(const QLineEdit* edit) const
+{
+    const QString text = NormalizeFullWidth(edit->text()).trimmed();
+    double cm = 0;
+    if (!TryStrToFloat(text, cm) || !std::isfinite(cm) || cm < 0 || cm > kMostMarginCM) return std::nullopt;
+    // Millimetres are kept: a finer figure is refused, not rounded.
+    const double mm = cm * 10;
+    if (std::abs(mm - std::nearbyint(mm)) > 1e-6) return std::nullopt;
+    return int(std::nearbyint(mm));
+}
 
-void TFmPageSetupBase::WriteMarginMM(QDoubleSpinBox* edit, int mm) { edit->setValue(mm / 10.0); }
+void TFmPageSetupBase::WriteMarginMM(QLineEdit* edit, int mm) { edit->setText(FormatFloat(QStringLiteral("0.#"), mm / 10.0)); }
 
 bool TFmPageSetupBase::Landscape() const { return ELandscape->isChecked(); }
 
@@ -241,9 +253,17 @@ void TFmPageSetupBase::accept()
         height = s.height() / 10;
     }
     if (Landscape() && ChosenType() != pCustom) std::swap(width, height);
-    if (ReadMarginMM(EMarginLeft) + ReadMarginMM(EMarginRight) >= width)
+    const std::pair<QLineEdit*, const char*> margins[] = {
+        {EMarginTop, "上边距"}, {EMarginBottom, "下边距"}, {EMarginLeft, "左边距"}, {EMarginRight, "右边距"}};
+    for (const auto& [edit, caption] : margins)
+        if (!ReadMarginMM(edit))
+            return void(refuse(edit, Format(QStringLiteral("%0:s 不是合法的数值。"), {QString::fromUtf8(caption)}),
+                               Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需为 0 至 %1:d 之间的厘米数,"
+                                                     "小数最多 1 位"),
+                                      {QString::fromUtf8(caption), kMostMarginCM})));
+    if (*ReadMarginMM(EMarginLeft) + *ReadMarginMM(EMarginRight) >= width)
         return void(refuse(EMarginLeft, kInvalid, QStringLiteral("\r\n\r\n提示:左右页边距之和需小于纸张的宽度")));
-    if (ReadMarginMM(EMarginTop) + ReadMarginMM(EMarginBottom) >= height)
+    if (*ReadMarginMM(EMarginTop) + *ReadMarginMM(EMarginBottom) >= height)
         return void(refuse(EMarginTop, kInvalid, QStringLiteral("\r\n\r\n提示:上下页边距之和需小于纸张的高度")));
     QDialog::accept();
 }
@@ -276,10 +296,11 @@ void TFmCommPageSetup::GetPageSetup(TPageSetupRecord& setup) const
     setup.PaperType = ChosenType();
     setup.PaperWidthMM = ReadSizeMM(EPaperWidth);
     setup.PaperHeightMM = ReadSizeMM(EPaperHight);
-    setup.Left = ReadMarginMM(EMarginLeft);
-    setup.Top = ReadMarginMM(EMarginTop);
-    setup.Right = ReadMarginMM(EMarginRight);
-    setup.Bottom = ReadMarginMM(EMarginBottom);
+    // Read once the dialog took them (accept).
+    setup.Left = ReadMarginMM(EMarginLeft).value_or(0);
+    setup.Top = ReadMarginMM(EMarginTop).value_or(0);
+    setup.Right = ReadMarginMM(EMarginRight).value_or(0);
+    setup.Bottom = ReadMarginMM(EMarginBottom).value_or(0);
 }
 
 int ShowCommPageSetup(TPageSetupRecord& setup, bool& asDefault)
@@ -314,10 +335,10 @@ int TPrintPreview::ShowPageSetup()
     dialog.WriteMarginMM(dialog.EMarginBottom, MarginBottom);
     if (dialog.exec() != QDialog::Accepted) return 1;
     SetOrientation(dialog.Landscape() ? poLandscape : poPortrait);
-    MarginLeft = dialog.ReadMarginMM(dialog.EMarginLeft);
-    MarginRight = dialog.ReadMarginMM(dialog.EMarginRight);
-    MarginTop = dialog.ReadMarginMM(dialog.EMarginTop);
-    MarginBottom = dialog.ReadMarginMM(dialog.EMarginBottom);
+    MarginLeft = dialog.ReadMarginMM(dialog.EMarginLeft).value_or(0);
+    MarginRight = dialog.ReadMarginMM(dialog.EMarginRight).value_or(0);
+    MarginTop = dialog.ReadMarginMM(dialog.EMarginTop).value_or(0);
+    MarginBottom = dialog.ReadMarginMM(dialog.EMarginBottom).value_or(0);
     SetPaperType(dialog.ChosenType());
     if (dialog.ChosenType() == pCustom)
         SetPaperSizeMM(dialog.ReadSizeMM(dialog.EPaperWidth), dialog.ReadSizeMM(dialog.EPaperHight));

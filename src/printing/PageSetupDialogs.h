@@ -4,6 +4,8 @@
 // object's page setup shows TFmCommPageSetup on a page-setup record; the
 // preview's own command shows TFmPageSetup and applies it to itself.
 
+#include <optional>
+
 #include <QDialog>
 
 #include "interfaces/AppInterfaces.h"
@@ -12,7 +14,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
@@ -29,8 +30,11 @@ public:
     // when it does not read.
     int ReadSizeMM(const QLineEdit* edit) const;
     void WriteSizeMM(QLineEdit* edit, int mm);
-    int ReadMarginMM(const QDoubleSpinBox* edit) const;
-    void WriteMarginMM(QDoubleSpinBox* edit, int mm);
+    // Whole millimetres of a margin edit (centimetres with at most one
+    // decimal, full width too); nothing when it does not read so, is
+    // negative or lies beyond 1000 cm.
+    std::optional<int> ReadMarginMM(const QLineEdit* edit) const;
+    void WriteMarginMM(QLineEdit* edit, int mm);
     bool Landscape() const;
     void SetLandscape(bool landscape);
 
@@ -41,10 +45,10 @@ public:
     QToolButton* BtTool2 = nullptr;
     QRadioButton* EPortrait = nullptr;
     QRadioButton* ELandscape = nullptr;
-    QDoubleSpinBox* EMarginTop = nullptr;
-    QDoubleSpinBox* EMarginBottom = nullptr;
-    QDoubleSpinBox* EMarginLeft = nullptr;
-    QDoubleSpinBox* EMarginRight = nullptr;
+    QLineEdit* EMarginTop = nullptr;
+    QLineEdit* EMarginBottom = nullptr;
+    QLineEdit* EMarginLeft = nullptr;
+    QLineEdit* EMarginRight = nullptr;
     QCheckBox* EAsDefault = nullptr;
     QAction* AcDiv2 = nullptr;
     QAction* AcDiv3 = nullptr;

@@ -198,6 +198,23 @@ std::optional<Currency> readQuantity(const QString& text, bool computed = false)
     return v;
 }
 
+// A price typed after a currency sign or word and a blank ("¥ 12.50",
+// "￥12", "RMB:12.5"): the figure after at most four such characters.
+// Dropping the first two or four characters whatever they were read "¥12"
+// as 2, "1 2" as 2, "1/0" as 0 and "１，２３４" as 234. Nothing for a text
+// with no such mark.
+QString afterCurrencyMark(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && i <= 4) {
+        const QChar c = text[i];
+        if (!c.isLetter() && !c.isSpace() && c.category() != QChar::Symbol_Currency && c != u':' && c != u'：')
+            break;
+        ++i;
+    }
+    return i == 0 || i > 4 ? QString() : text.mid(i);
+}
+
 // The plain decimal form first (what the lines write), then every form the
 // money reading takes.
 bool readMoney(const QString& text, Currency& value)
@@ -577,8 +594,7 @@ void TWareRow::setTypedPrice(const QString& text)
     }
     const std::optional<QString> r =
         m_kind->PriceInput == P::Evaluate ? evaluateText(text) : calcText(text);
-    // A currency sign and a blank, or a longer prefix, before the figure.
-    if ((r && readMoney(*r, p)) || readMoney(plain.mid(2), p) || readMoney(plain.mid(4), p)) {
+    if ((r && readMoney(*r, p)) || readMoney(afterCurrencyMark(plain), p)) {
         m_price = p;
         return;
     }

@@ -102,6 +102,9 @@ TEST(CellValuesTest, TryStrToMoney)
     } cases[] = {
         {"1,234.50", true, "1234.5"}, {"1234.5", true, "1234.5"}, {"-1,000", true, "-1000"},
         {"", false, "0"}, {"abc", false, "0"}, {"1.2.3", false, "0"},
+        // A comma that groups no thousands: "1,5" was 15.
+        {"1,5", false, "0"}, {"12,34", false, "0"}, {"1,2345", false, "0"}, {",123", false, "0"},
+        {"1,234,567.25", true, "1234567.25"}, {"+12,345.", true, "12345"},
     };
     for (const auto& c : cases) {
         Currency v;

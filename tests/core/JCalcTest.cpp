@@ -58,6 +58,16 @@ TEST(JCalc, FormulasGiveTheirValueOrAreRefused)
         {"(2+3", nullptr},
         {"2+3)", nullptr},
         {"2+", nullptr},
+        // An operator with nothing on one side, or figures side by side:
+        // "12-" was -12, "5--3" -8, "1 2+3" 5.
+        {"12-", nullptr},
+        {"5--3", nullptr},
+        {"--12", nullptr},
+        {"1 2+3", nullptr},
+        {"2+)", nullptr},
+        {"2(3)", nullptr},
+        {"-(2+3)", "-5"},
+        {"(-2)*3", "-6"},
         {"*2", nullptr},
         {"", nullptr},
         // beyond what a floating-point number holds

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,7 +99,7 @@ TEST(PageSetupDialog, TheProgramsDialogReadsTheChoicesBack)
     onDialog([](TFmPageSetupBase* d) {
         EXPECT_EQ(d->focusWidget(), d->EPageSize);
         d->findChild<QRadioButton*>(QStringLiteral("EOrientation1"))->setChecked(true);
-        d->findChild<QDoubleSpinBox*>(QStringLiteral("EMarginLeft"))->setValue(2.5);
+        d->findChild<QLineEdit*>(QStringLiteral("EMarginLeft"))->setText(QStringLiteral("2.5"));
         clickOk(d);
     });
     EXPECT_EQ(ShowCommPageSetup(setup, asDefault), 0);
@@ -130,10 +129,16 @@ TEST(PageSetupDialog, SizesThatDoNotReadAndMarginsWithoutRoomAreRefused)
              d->EPaperWidth->setText(QStringLiteral("abc"));
          },
          "EPaperWidth", QStringLiteral("宽度 不是合法的数值。\r\n\r\n提示:在本系统中,宽度 需为大于 0 的厘米数,如 21 或 21 厘米")},
-        {[](TFmPageSetupBase* d) { d->EMarginLeft->setValue(11); d->EMarginRight->setValue(10); }, "EMarginLeft",
+        {[](TFmPageSetupBase* d) { d->EMarginLeft->setText(QStringLiteral("11")); d->EMarginRight->setText(QStringLiteral("10")); }, "EMarginLeft",
          QStringLiteral("数据无效\r\n\r\n提示:左右页边距之和需小于纸张的宽度")},
-        {[](TFmPageSetupBase* d) { d->EMarginTop->setValue(30); }, "EMarginTop",
+        {[](TFmPageSetupBase* d) { d->EMarginTop->setText(QStringLiteral("30")); }, "EMarginTop",
          QStringLiteral("数据无效\r\n\r\n提示:上下页边距之和需小于纸张的高度")},
+        // A margin finer than the millimetres kept, negative or no figure
+        // is refused naming it: 1.25 was kept as 1.2.
+        {[](TFmPageSetupBase* d) { d->EMarginRight->setText(QStringLiteral("1.25")); }, "EMarginRight",
+         QStringLiteral("右边距 不是合法的数值。\r\n\r\n提示:在本系统中,右边距 需为 0 至 1000 之间的厘米数,小数最多 1 位")},
+        {[](TFmPageSetupBase* d) { d->EMarginBottom->setText(QStringLiteral("-1")); }, "EMarginBottom",
+         QStringLiteral("下边距 不是合法的数值。\r\n\r\n提示:在本系统中,下边距 需为 0 至 1000 之间的厘米数,小数最多 1 位")},
     };
     for (const Case& c : cases) {
         TPageSetupRecord setup = record(pA4, 0, 0);
@@ -167,7 +172,7 @@ TEST(PageSetupDialog, ThePreviewsOwnSetupAppliesToThePreview)
         d->WriteSizeMM(d->EPaperWidth, 241);
         d->WriteSizeMM(d->EPaperHight, 140);
         d->EPortrait->setChecked(true);
-        d->EMarginTop->setValue(1);
+        d->EMarginTop->setText(QStringLiteral("1"));
         clickOk(d);
     });
     EXPECT_EQ(preview.ShowPageSetup(), 0);

@@ -286,6 +286,27 @@ TEST_F(Lines, TypedQuantitiesAndPricesFollowTheKindsRules)
         {"TAdvCommWareRow", 4, "1+1", "1", "2"},
         {"TAdvCommWareRow", 4, "abc", "3", "3"},
         {"TOrderAdvWareRow", 5, "8", "1", "8"},
+        // A currency sign or word before the figure is passed over; any
+        // other text the first characters of which were dropped is no
+        // price: "¥12" was 2, "1 2" 2, "1/0" 0, "*12" 2. A comma reads
+        // only where it groups thousands, full width too ("１，２３４"
+        // was 234, "1,5" 15). A minus after the figure is no sign.
+        {"TInAdvWareRow", 5, "¥12", "1", "12"},
+        {"TInAdvWareRow", 5, "￥１２", "1", "12"},
+        {"TAdvCommWareRow", 4, "RMB12", "1", "12"},
+        {"TOrderAdvWareRow", 5, "$ 12.5", "1", "12.5"},
+        {"TInAdvWareRow", 5, "1 2", "1", "1"},
+        {"TInAdvWareRow", 5, "1/0", "1", "1"},
+        {"TAdvCommWareRow", 4, "1/0", "1", "1"},
+        {"TInAdvWareRow", 5, "*12", "1", "1"},
+        {"TInAdvWareRow", 5, "--12", "1", "1"},
+        {"TInAdvWareRow", 5, "1,234", "1", "1234"},
+        {"TInAdvWareRow", 5, "１，２３４", "1", "1234"},
+        {"TInAdvWareRow", 5, "1,5", "1", "1"},
+        {"TAdvCommWareRow", 4, "12-", "1", "1"},
+        {"TInAdvWareRow", 5, "12-", "1", "1"},
+        {"TInAdvWareRow", 4, "12-", "7", "1"},
+        {"TInAdvWareRow", 4, "１，２３４", "7", "1"},
         // The fixed-price line keeps its price.
         {"TOutDefaultPriceAdvWareRow", 5, "99", "5", "5"},
         {"TOutDefaultPriceAdvWareRow", 5, "", "5", "5"},

@@ -24,20 +24,27 @@
 // kept and nothing written; the figure typed or pasted right (full-width
 // digits too) is stored as typed. A custom paper's width in the page
 // setup is read with or without its unit and refused, naming the field,
-// when it is no size. A customer's rate an earlier build
-// stored outside its box's bounds is shown as stored and refused, not
+// when it is no size, a margin when it is none or finer than a millimetre;
+// so are the export wizard's row numbers and rows per sheet when they are
+// no whole number within what a sheet holds. A customer's rate an earlier
+// build stored outside its box's bounds is shown as stored and refused, not
 // saved as the bound.
 
 #include <functional>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -57,6 +64,7 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "data/DBManagers.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "framework/opclass/FmExportToExcel.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/TypeKeys.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
@@ -222,18 +230,25 @@ public:
         setup->trigger();
         return true;
     }
-    // The paper and its width the page setup of the voucher's page shows.
-    QString paperOf(IVoucherElement* voucher)
+    // What the page setup of the voucher's page shows, read by `shows`.
+    QString pageSetupShows(IVoucherElement* voucher, const std::function<QString(QDialog*)>& shows)
     {
         QString shown;
         DialogScriptOf<QDialog> script({[&](QDialog* f) {
-            shown = f->findChild<QComboBox*>(QStringLiteral("EPageSize"))->currentText() + QLatin1Char('|') +
-                    f->findChild<QLineEdit*>(QStringLiteral("EPaperWidth"))->text();
+            shown = shows(f);
             QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
         }});
         EXPECT_TRUE(pageSetupOf(voucher));
         EXPECT_EQ(script.shown, 1);
         return shown;
+    }
+    // The paper and its width the page setup of the voucher's page shows.
+    QString paperOf(IVoucherElement* voucher)
+    {
+        return pageSetupShows(voucher, [](QDialog* f) {
+            return f->findChild<QComboBox*>(QStringLiteral("EPageSize"))->currentText() + QLatin1Char('|') +
+                   f->findChild<QLineEdit*>(QStringLiteral("EPaperWidth"))->text();
+        });
     }
     // The navigator's node clicked, then the item of the window's command
     // menu whose caption starts so.
@@ -477,8 +492,11 @@ TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingI
          QStringLiteral("期初应收"),
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from ERefOrgan")); }},
     };
+    // A formula with an operator short of a side is no amount: "12-" was
+    // stored as -12 and "5--3" as -8.
     const QList<Entered> typed = {{QStringLiteral("12..5")}, {QStringLiteral("12345678901234567")},
-                                  {QStringLiteral("600000000000")}, {QStringLiteral("900000000000000")}};
+                                  {QStringLiteral("600000000000")}, {QStringLiteral("900000000000000")},
+                                  {QStringLiteral("12-")}, {QStringLiteral("5--3"), true}};
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const QString before = place.stored(*this);
@@ -587,9 +605,14 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
     // it keeps, in full width too, a word, grouped digits) likewise,
     // naming the quantity, instead of the cell showing a stand-in of 1 and
     // the line being refused as one without a quantity.
+    // A formula with an operator short of a side, a price whose first
+    // characters are no currency mark, or whose comma groups no
+    // thousands, likewise (they were stored as -12, 0, 2 and 15); a comma
+    // in a quantity, ASCII or full width, is refused saying so.
     const struct {
         const char *quantity, *price, *refusal;
         const char* keptInCell = nullptr;
+        const char* textEnd = nullptr;
     } lines[] = {
         {"1", "600000000000", "单价 不是合法的数值。"},
         {"2", "300000000000", "金额 不是合法的数值。"},
@@ -598,7 +621,14 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         {"3", "12.5元", "单价 不是合法的数值。", "12.5元"},
         {"abc", "1", "数量 不是合法的数值。", "abc"},
         {"1.23456", "1", "数量 不是合法的数值。", "1.23456"},
-        {"1,234", "1", "数量 不是合法的数值。", "1,234"},
+        {"1,234", "1", "数量 不是合法的数值。", "1,234", ",不能带逗号(千位分隔符)"},
+        {"１，２３４", "1", "数量 不是合法的数值。", "１，２３４", ",不能带逗号(千位分隔符)"},
+        {"1", "1,5", "单价 不是合法的数值。", "1,5", ",逗号只能每三位分隔千位"},
+        {"12-", "1", "数量 不是合法的数值。", "12-"},
+        {"1", "12-", "单价 不是合法的数值。", "12-"},
+        {"1", "1/0", "单价 不是合法的数值。", "1/0"},
+        {"1", "1 2", "单价 不是合法的数值。", "1 2"},
+        {"1", "*12", "单价 不是合法的数值。", "*12"},
         {"1", "0.00001", "单价 不是合法的数值。", "0.00001"},
         {"１.２３４５６", "1", "数量 不是合法的数值。", "１.２３４５６"},
         // Full-width digits read: the refusal is the price's.
@@ -662,7 +692,10 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                                      f->isVisible() ? "open" : "closed", f->LastBalloonTitle)
                                 .arg(grid->Row()) +
                             (line.keptInCell ? QStringLiteral(" cell ") + grid->GetEditText(grid->Col(), grid->Row())
-                                             : QString());
+                                             : QString()) +
+                            (line.textEnd && f->LastBalloonText.endsWith(QString::fromUtf8(line.textEnd))
+                                 ? QStringLiteral(" saying why")
+                                 : QString());
                 if (!f->isVisible()) return;
             }
             boxes.answer(IDYES);  // the lines typed are given up
@@ -674,11 +707,147 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
             expected << QStringLiteral("%1x%2 open %3 row 1")
                                 .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
                                      QString::fromUtf8(line.refusal)) +
-                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.keptInCell) : QString());
+                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.keptInCell) : QString()) +
+                            (line.textEnd ? QStringLiteral(" saying why") : QString());
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
     }
+}
+
+// Figures a clerk types in the forms a person types them, each read as the
+// clear number it is and stored so, in the inbound voucher's lines: a
+// price after a currency sign (a full-width one and full-width digits
+// too) or a word and a blank, in thousands with an ASCII or a full-width
+// comma; a quantity with its sign, a leading or trailing point, an
+// exponent or blanks around it. "¥12" was stored as 2 and "１，２３４" as
+// 234, the characters before them dropped whatever they were.
+TEST_P(AmountLimitWindow, AGoodsLinesFiguresTypedInTheirUsualFormsAreStoredAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    const struct {
+        const char *quantity, *price, *stored;
+    } lines[] = {
+        {"+2", "¥12", "2x12"},
+        {".5", "１，２３４", "0.5x1234"},
+        {"1e1", "RMB 3.5", "10x3.5"},
+        {" 3 ", "￥１２", "3x12"},
+        {"4.", "1,234.5", "4x1234.5"},
+    };
+    const QString count = QStringLiteral("select Count(1) from V_InStoreRoom");
+    const QString before = value(count);
+    DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        PickByName(f->OrganEdit, QStringLiteral("东风配件"));
+        // On its box, not the middle of the row it stretches over.
+        QTest::mouseClick(f->EisDraft, Qt::LeftButton, {}, QPoint(6, f->EisDraft->height() / 2));
+        if (!f->EisDraft->isChecked()) return f->reject(), void(ADD_FAILURE() << "the draft box was not ticked");
+        TAdvDrawGrid* grid = f->DrawGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+        for (const auto& line : lines)
+            for (const char* text : {"A-1", line.quantity, line.price}) {
+                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(text));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        if (f->isVisible()) {
+            ADD_FAILURE() << "refused: " << f->LastBalloonTitle.toStdString() << " "
+                          << f->LastBalloonText.toStdString();
+            boxes.answer(IDYES);
+            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+        }
+    }});
+    ASSERT_TRUE(clickTaskButton("acInStoreRoom"));
+    ASSERT_EQ(script.shown, 1);
+    ASSERT_EQ(value(count).toInt(), before.toInt() + 1);
+    const QString xml = value(QStringLiteral("select WareSetXML from V_InStoreRoom where Status<>%1").arg(kVoucherPosted));
+    QStringList stored, expected;
+    static const QRegularExpression figures(QStringLiteral("Number=\"([^\"]*)\" PerPrice=\"([^\"]*)\""));
+    for (auto m = figures.globalMatch(xml); m.hasNext();) {
+        const QRegularExpressionMatch line = m.next();
+        stored << line.captured(1) + u'x' + line.captured(2);
+    }
+    for (const auto& line : lines) expected << QString::fromUtf8(line.stored);
+    EXPECT_EQ(stored.join(u' ').toStdString(), expected.join(u' ').toStdString()) << xml.toStdString();
+    // 24 + 617 + 35 + 36 + 4938.
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from V_InStoreRoom where Status<>%1").arg(kVoucherPosted)).toDouble(),
+              5650.0);
+}
+
+// The export wizard's row figures (the first and last row of a range, the
+// rows per sheet), typed and pasted into the real window's wizard as a
+// clerk does, on a voucher's page: each that is no whole number from 1 to
+// 65535 is refused at its box, naming it and the bounds, with the wizard
+// open and the text kept; the figures typed right (full width too) are the
+// ones the export takes. Spin boxes held them: a sixth digit typed was
+// dropped (70000 became 7000), and 0, a fraction or a grouped figure put
+// the box's old value back, without a word.
+TEST_P(AmountLimitWindow, TheExportWizardsRowFiguresAreTakenAsTypedOrRefusedAtTheirBox)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    QTemporaryDir dir;
+    // Each figure entered, then 下一步 clicked: the box refused at (the
+    // wizard checks the first row, the last, the rows per sheet in turn)
+    // with its title, or none once the wizard has taken them all.
+    const QString fromRefused = QStringLiteral("起始记录 不是合法的数值。"),
+                  toRefused = QStringLiteral("结束记录 不是合法的数值。"),
+                  perSheetRefused = QStringLiteral("每页记录数 不是合法的数值。");
+    const struct {
+        const char* box;
+        Entered entered;
+        const char* refusedAt;
+    } figures[] = {
+        {"ENumPerPage", {QStringLiteral("abc"), false, perSheetRefused}, "ENumPerPage"},
+        {"ENumPerPage", {QStringLiteral("-3"), true, perSheetRefused}, "ENumPerPage"},
+        {"EToo", {QStringLiteral("70000"), false, toRefused}, "EToo"},
+        {"EToo", {QStringLiteral("1,000"), true, toRefused}, "EToo"},
+        {"EFrom", {QStringLiteral("0"), false, fromRefused}, "EFrom"},
+        {"EFrom", {QStringLiteral("2.5"), false, fromRefused}, "EFrom"},
+        {"EFrom", {QStringLiteral("２"), false, toRefused}, "EToo"},
+        {"EToo", {QStringLiteral("60000"), true, perSheetRefused}, "ENumPerPage"},
+        {"ENumPerPage", {QStringLiteral("３0"), false}, ""},
+    };
+    QStringList seen, expected;
+    int from = 0, to = 0, perSheet = 0;
+    DialogScriptOf<TFmExportToExcel> script({[&](TFmExportToExcel* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        enter(w->findChild<QLineEdit*>(QStringLiteral("EFilePath")), {dir.path() + u'/'});
+        auto* open = w->findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"));
+        QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(6, open->height() / 2));
+        if (open->isChecked()) return w->reject(), void(ADD_FAILURE() << "the open box stayed ticked");
+        auto* range = w->findChild<QRadioButton*>(QStringLiteral("ERange"));
+        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(6, range->height() / 2));
+        if (!range->isChecked()) return w->reject(), void(ADD_FAILURE() << "the range was not chosen");
+        auto* next = w->findChild<QPushButton*>(QStringLiteral("bNext"));
+        for (const auto& f : figures) {
+            auto* box = w->findChild<QLineEdit*>(QString::fromLatin1(f.box));
+            if (!box) return w->reject(), void(ADD_FAILURE() << f.box);
+            enter(box, f.entered);
+            QTest::mouseClick(next, Qt::LeftButton);
+            const QWidget* at = w->isVisible() ? w->LastBalloon().control : nullptr;
+            seen << QStringLiteral("%1 %2 %3 at %4 %5 %6")
+                        .arg(QString::fromLatin1(f.box), f.entered.text, w->isVisible() ? "open" : "closed",
+                             at ? at->objectName() : QString(), at ? w->LastBalloon().title : QString(), box->text());
+            if (!w->isVisible()) {
+                from = w->GetFrom();
+                to = w->GetTo();
+                perSheet = w->GetRowsPerSheet();
+                return;
+            }
+        }
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("bCancel")), Qt::LeftButton);
+    }});
+    boxes.answer(IDOK);  // a cancel is confirmed
+    ASSERT_TRUE(chooseFromPageMenu(in.get(), QStringLiteral("保存为Excel Xml电子表格(&X)")));
+    ASSERT_EQ(script.shown, 1);
+    for (const auto& f : figures)
+        expected << QStringLiteral("%1 %2 %3 at %4 %5 %6")
+                        .arg(QString::fromLatin1(f.box), f.entered.text, *f.refusedAt ? "open" : "closed",
+                             QString::fromLatin1(f.refusedAt), f.entered.refusal, f.entered.text);
+    EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(QStringList({QString::number(from), QString::number(to), QString::number(perSheet)}),
+              QStringList({QStringLiteral("2"), QStringLiteral("60000"), QStringLiteral("30")}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 // A row copied from a spreadsheet (its cells split by tabs) pasted into a
@@ -793,7 +962,8 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
     const QString rate1 = QStringLiteral("折扣率 不是合法的数值。"), rate2 = QStringLiteral("加价率 不是合法的数值。"),
                   count = QStringLiteral("实际库存 不是合法的数值。"),
-                  heads = QStringLiteral("员工人数 不是合法的数值。"), width = QStringLiteral("宽度 不是合法的数值。");
+                  heads = QStringLiteral("员工人数 不是合法的数值。"), width = QStringLiteral("宽度 不是合法的数值。"),
+                  margin = QStringLiteral("左边距 不是合法的数值。");
     const auto customer = [](int item) {
         return [item](QDialog* f) {
             typeInto(f, "ECust_Name1", QStringLiteral("西山农机%1").arg(item));
@@ -910,6 +1080,20 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          QList<Entered>{{"abc", false, width}, {"0", false, width}, {"-5", false, width}, {"1e12", false, width},
                         {"21 cm", false, width}, {QStringLiteral("２５.５"), true}},
          [](AmountLimitWindow& t) { return t.paperOf(t.out.get()); }, QStringLiteral("自定义大小|25.5 厘米")},
+        {"left margin", [](AmountLimitWindow& t) { return t.pageSetupOf(t.out.get()); }, [](QDialog*) {},
+         "EMarginLeft",
+         // A hundredth of a centimetre was rounded to the millimetres kept
+         // (1.25 to 1.2), a figure past the spin box's bounds lost its last
+         // digit typed (2000 became 200), a grouped one pasted left the
+         // old margin, without a word.
+         QList<Entered>{{"abc", false, margin}, {"-1", false, margin}, {"1.25", false, margin},
+                        {"2000", false, margin}, {"1,5", true, margin}, {QStringLiteral("２.５"), true}},
+         [](AmountLimitWindow& t) {
+             return t.pageSetupShows(t.out.get(), [](QDialog* f) {
+                 return f->findChild<QLineEdit*>(QStringLiteral("EMarginLeft"))->text();
+             });
+         },
+         QStringLiteral("2.5")},
         {"stock count",
          [](AmountLimitWindow& t) {
              ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(t.book);

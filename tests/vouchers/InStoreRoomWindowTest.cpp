@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -326,10 +325,10 @@ TEST_F(InStoreRoomWindow, OversizeTextsAndUnreadableQuantitiesAreRefusedAtTheFor
     ASSERT_EQ(script.shown, 1);
 
     ASSERT_EQ(refusals.size(), 3);
-    // Refused as the quantity typed, with the figures a quantity takes, not
-    // as a line without one.
+    // Refused as the quantity typed, with the figures a quantity takes and
+    // why the comma is not one of them, not as a line without one.
     EXPECT_TRUE(refusals[0].text.startsWith(QStringLiteral("\r\n\r\n提示:在本系统中,数量 需在 ±")) &&
-                refusals[0].text.endsWith(QStringLiteral(" 之内,小数最多 4 位")))
+                refusals[0].text.endsWith(QStringLiteral(" 之内,小数最多 4 位,不能带逗号(千位分隔符)")))
         << refusals[0].text.toStdString();
     EXPECT_EQ(refusals[1].text, QStringLiteral("[备注]最多 4000 个字符,现有 4001 个。"));
     EXPECT_EQ(refusals[2].control, nullptr);
@@ -552,7 +551,7 @@ TEST_F(InStoreRoomWindow, AVouchersPageSetupIsUsedByItsPrintout)
             return;
         }
         shown = true;
-        EXPECT_DOUBLE_EQ(dialog->EMarginLeft->value(), 1.5);
+        EXPECT_EQ(dialog->EMarginLeft->text(), QStringLiteral("1.5"));
         dialog->ELandscape->click();
         dialog->findChild<QPushButton*>(QStringLiteral("BtOk"))->click();
     });

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "controls/MoneyEdit/AmountHeld.h"
+#include "core/WholeNumber.h"
 
 class TIntEdit : public QLineEdit {
     Q_OBJECT
@@ -36,12 +37,6 @@ protected:
 private:
     bool m_numbersOnly = false;
 };
-
-// A whole number as a clerk types it: digits with an optional sign (full
-// width too), or a decimal number rounded to the nearest whole one, half to
-// the even neighbour. Nothing for any other text, the empty one included,
-// and for a number beyond what an int holds.
-std::optional<int> ReadWholeNumber(const QString& text);
 
 // True when the text reads as a whole number from low to high, without a
 // fraction (12.0 and 1e3 are whole, 12.5 is not); else refused

@@ -13,18 +13,31 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "core/ExportText.h"
+#include "core/WholeNumber.h"
 #include "interfaces/Program.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/MsgBox.h"
 
 namespace {
 TExportWizardRunner g_runner;
+
+// The rows a sheet holds, and so the most a row number or a sheet's rows
+// can be.
+constexpr int kMaxRows = 65535;
+
+QLineEdit* rowsEdit(const char* name, int value)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setText(QString::number(value));
+    box->setMaximumWidth(80);
+    return box;
 }
+}  // namespace
 
 TExportWizardRunner SetExportWizardRunner(TExportWizardRunner runner) { return std::exchange(g_runner, std::move(runner)); }
 
@@ -81,14 +94,11 @@ TFmExportToExcel::TFmExportToExcel(QWidget* parent) : QDialog(parent)
     m_all->setChecked(true);
     m_range = new QRadioButton(QStringLiteral("特定范围"));
     m_range->setObjectName(QStringLiteral("ERange"));
-    m_from = new QSpinBox;
-    m_from->setObjectName(QStringLiteral("EFrom"));
-    m_from->setRange(1, 65535);
-    m_from->setValue(1);
-    m_to = new QSpinBox;
-    m_to->setObjectName(QStringLiteral("EToo"));
-    m_to->setRange(1, 65535);
-    m_to->setValue(100);
+    // Whole-number edits read when the wizard goes on, not spin boxes: a
+    // spin box dropped a sixth digit typed and put its old value back for
+    // a number below its range or pasted with a comma, without a word.
+    m_from = rowsEdit("EFrom", 1);
+    m_to = rowsEdit("EToo", 100);
     m_from->setVisible(false);
     m_to->setVisible(false);
     rangeRow->addWidget(m_all);
@@ -100,10 +110,7 @@ TFmExportToExcel::TFmExportToExcel(QWidget* parent) : QDialog(parent)
 
     auto* sheetRow = new QHBoxLayout;
     sheetRow->addWidget(new QLabel(QStringLiteral("分页")));
-    m_perPage = new QSpinBox;
-    m_perPage->setObjectName(QStringLiteral("ENumPerPage"));
-    m_perPage->setRange(1, 65535);
-    m_perPage->setValue(65535);
+    m_perPage = rowsEdit("ENumPerPage", kMaxRows);
     sheetRow->addWidget(m_perPage);
     sheetRow->addWidget(new QLabel(QStringLiteral("条记录,共")));
     m_pageCount = new QLineEdit;
@@ -140,8 +147,8 @@ TFmExportToExcel::TFmExportToExcel(QWidget* parent) : QDialog(parent)
     };
     connect(m_all, &QRadioButton::clicked, this, rangeClicked);
     connect(m_range, &QRadioButton::clicked, this, rangeClicked);
-    for (QSpinBox* box : {m_from, m_to, m_perPage})
-        connect(box, &QSpinBox::valueChanged, this, &TFmExportToExcel::updatePageCount);
+    for (QLineEdit* box : {m_from, m_to, m_perPage})
+        connect(box, &QLineEdit::textChanged, this, &TFmExportToExcel::updatePageCount);
     updatePageCount();
     // Opens with room for the file row and the checks, not squeezed.
     resize(std::max(sizeHint().width(), 560), std::max(sizeHint().height(), 360));
@@ -157,18 +164,24 @@ void TFmExportToExcel::SetFileName(const QString& name) { m_fileName->setText(na
 void TFmExportToExcel::SetFilePath(const QString& folder) { m_filePath->setText(folder); }
 
 QString TFmExportToExcel::GetFullFileName() const { return m_filePath->text() + m_fileName->text(); }
-int TFmExportToExcel::GetRowsPerSheet() const { return m_perPage->value(); }
+int TFmExportToExcel::GetRowsPerSheet() const { return ReadWholeNumber(m_perPage->text()).value_or(kMaxRows); }
 bool TFmExportToExcel::IsAllRows() const { return m_all->isChecked(); }
-int TFmExportToExcel::GetFrom() const { return m_from->value(); }
-int TFmExportToExcel::GetTo() const { return m_to->value(); }
+int TFmExportToExcel::GetFrom() const { return ReadWholeNumber(m_from->text()).value_or(1); }
+int TFmExportToExcel::GetTo() const { return ReadWholeNumber(m_to->text()).value_or(1); }
 bool TFmExportToExcel::IsSaveAndOpen() const { return m_saveAndOpen->isChecked(); }
 bool TFmExportToExcel::IsLocate() const { return m_locate->isChecked(); }
 int TFmExportToExcel::GetPageCount() const { return m_pageCount->text().toInt(); }
 
 void TFmExportToExcel::updatePageCount()
 {
-    const qint64 rows = m_all->isChecked() ? m_rowCount : qMax(m_to->value() - m_from->value() + 1, 0);
-    const qint64 perPage = qMax(m_perPage->value(), 1);
+    // No count while a figure it is made of does not read as one.
+    const auto read = [](QLineEdit* box) { return WholeNumberWithin(box->text(), 1, kMaxRows); };
+    if (!read(m_perPage) || (m_range->isChecked() && !(read(m_from) && read(m_to)))) {
+        m_pageCount->clear();
+        return;
+    }
+    const qint64 rows = m_all->isChecked() ? m_rowCount : qMax(GetTo() - GetFrom() + 1, 0);
+    const qint64 perPage = GetRowsPerSheet();
     m_pageCount->setText(QString::number((rows + perPage - 1) / perPage));
 }
 
@@ -220,7 +233,21 @@ bool TFmExportToExcel::Next()
         balloon(m_filePath, QStringLiteral("无效路径"), QStringLiteral("无效路径，请检查路径是否正确"));
         return false;
     }
-    if (m_range->isChecked() && m_to->value() < m_from->value()) {
+    // The figures as typed, each within what a sheet holds, or refused at
+    // its box naming the bounds.
+    const struct {
+        QLineEdit* box;
+        const char* caption;
+    } figures[] = {{m_from, "起始记录"}, {m_to, "结束记录"}, {m_perPage, "每页记录数"}};
+    for (const auto& f : figures) {
+        if (f.box != m_perPage && !m_range->isChecked()) continue;
+        if (WholeNumberWithin(f.box->text(), 1, kMaxRows)) continue;
+        const QString caption = QString::fromUtf8(f.caption);
+        balloon(f.box, WholeNumberRefusalTitle(caption), WholeNumberRefusalHint(caption, 1, kMaxRows));
+        f.box->setFocus();
+        return false;
+    }
+    if (m_range->isChecked() && GetTo() < GetFrom()) {
         balloon(m_to, QStringLiteral("无效数据"), QStringLiteral("数据过小"));
         return false;
     }

@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 
 class TFmExportToExcel : public QDialog {
     Q_OBJECT
@@ -62,9 +61,9 @@ private:
     QCheckBox* m_saveAndOpen;
     QRadioButton* m_all;
     QRadioButton* m_range;
-    QSpinBox* m_from;
-    QSpinBox* m_to;
-    QSpinBox* m_perPage;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QLineEdit* m_perPage;
     QLineEdit* m_pageCount;
 };
 

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -299,12 +298,12 @@ TEST_F(Spreadsheet, WizardChecksInOrder)
     TFmExportToExcel wizard;
     wizard.SetRowCount(250);
     EXPECT_EQ(wizard.GetPageCount(), 1);
-    auto* perPage = wizard.findChild<QSpinBox*>(QStringLiteral("ENumPerPage"));
-    perPage->setValue(100);
+    auto* perPage = wizard.findChild<QLineEdit*>(QStringLiteral("ENumPerPage"));
+    perPage->setText(QStringLiteral("100"));
     EXPECT_EQ(wizard.GetPageCount(), 3);
     auto* range = wizard.findChild<QRadioButton*>(QStringLiteral("ERange"));
-    auto* from = wizard.findChild<QSpinBox*>(QStringLiteral("EFrom"));
-    auto* to = wizard.findChild<QSpinBox*>(QStringLiteral("EToo"));
+    auto* from = wizard.findChild<QLineEdit*>(QStringLiteral("EFrom"));
+    auto* to = wizard.findChild<QLineEdit*>(QStringLiteral("EToo"));
     range->click();
     EXPECT_EQ(wizard.GetPageCount(), 1);  // 1 .. 100
     EXPECT_TRUE(wizard.findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"))->isChecked());
@@ -326,8 +325,8 @@ TEST_F(Spreadsheet, WizardChecksInOrder)
     for (const Case& c : cases) {
         wizard.SetFileName(c.name);
         wizard.SetFilePath(c.folder);
-        from->setValue(c.from);
-        to->setValue(c.to);
+        from->setText(QString::number(c.from));
+        to->setText(QString::number(c.to));
         EXPECT_FALSE(wizard.Next()) << qPrintable(c.name);
         ASSERT_NE(wizard.LastBalloon().control, nullptr);
         EXPECT_EQ(wizard.LastBalloon().control->objectName(), QLatin1String(c.control)) << qPrintable(c.name);
@@ -339,8 +338,8 @@ TEST_F(Spreadsheet, WizardChecksInOrder)
     QFile existing(folder + "客户.XML");
     existing.open(QIODevice::WriteOnly);
     existing.close();
-    from->setValue(1);
-    to->setValue(100);
+    from->setText(QStringLiteral("1"));
+    to->setText(QStringLiteral("100"));
     {
         plat::ScriptedMessageBoxes boxes({IDCANCEL, IDOK});
         EXPECT_FALSE(wizard.Next());
