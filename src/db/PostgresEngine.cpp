@@ -1896,12 +1896,22 @@ struct ServerRoom {
 struct PgApartSessions {
     static constexpr int kRetryAfterSeconds = kKeepAliveSeconds;
     static constexpr int kLookAtIdleMs = 1000;
+    // A spare for the next list is opened beside a list that reads on only
+    // once it has read this long: its log-in (the SCRAM exchange, some 110 M
+    // instructions) beside the list's first screen and read took their core
+    // on a loaded machine (a million vouchers' first screen waited 117-132
+    // ms), and most lists are read whole by then, their session given back
+    // as the spare. A list that comes sooner wakes the opening and waits for
+    // it, as for one of its own.
+    static constexpr int kBesideReaderMs = 2000;
 
     std::mutex lock;
     std::condition_variable settled;
     std::unique_ptr<PgSession> idle;
     int out = 0;             // sessions readers hold now
     bool working = false;    // the spare is being opened or looked at, off `idle`
+    bool waiting = false;    // a spare beside a reader waits for its moment (kBesideReaderMs)
+    bool wanted = false;     // a reader waits for that spare now
     bool shut = false;       // closed: nothing is opened or kept any more
     PgSession* busy = nullptr;  // the session being opened or looked at, to stop it
     std::thread worker;
@@ -1921,7 +1931,7 @@ struct PgApartSessions {
     void prepare(const ServerAddress& address, int timeoutSeconds, bool besideReader = false)
     {
         std::lock_guard g(lock);
-        if (shut || working || (besideReader ? bool(idle) : out > 0)) return;
+        if (shut || working || waiting || (besideReader ? bool(idle) : out > 0)) return;
         if (idle && !idle->stillThere()) {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
             idle.reset();
@@ -1929,12 +1939,26 @@ struct PgApartSessions {
         const auto now = std::chrono::steady_clock::now();
         if (idle || now < retryAt || now < noSpareUntil) return;
         if (worker.joinable()) worker.join();  // it has ended
-        working = true;
-        worker = std::thread([this, address, timeoutSeconds] {
+        if (besideReader) waiting = true;
+        else working = true;
+        worker = std::thread([this, address, timeoutSeconds, besideReader] {
             auto session = std::make_unique<PgSession>();
             {
-                std::lock_guard g(lock);
-                if (shut) {
+                std::unique_lock g(lock);
+                if (besideReader) {
+                    // The reader's session given back meanwhile is the spare.
+                    // A look at the spare's room under way (the closer's,
+                    // `working`) is waited for: its end sets `working` back.
+                    settled.wait_for(g, std::chrono::milliseconds(kBesideReaderMs),
+                                     [this] { return shut || ((wanted || idle) && !working); });
+                    settled.wait(g, [this] { return shut || !working; });
+                    waiting = false;
+                    if (shut || idle) {
+                        settled.notify_all();
+                        return;
+                    }
+                    working = true;
+                } else if (shut) {
                     working = false;
                     settled.notify_all();
                     return;
@@ -1976,7 +2000,7 @@ struct PgApartSessions {
         opened = false;
         dropped = false;
         std::unique_lock g(lock);
-        settled.wait(g, [this] { return !working; });
+        awaitSpare(g);
         if (shut) return nullptr;
         if (idle && !idle->stillThere()) {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
@@ -2027,12 +2051,12 @@ struct PgApartSessions {
     bool opensNext(bool forRead)
     {
         std::unique_lock g(lock);
-        if (forRead) settled.wait(g, [this] { return !working; });
+        if (forRead) awaitSpare(g);
         if (!working && idle && !idle->stillThere()) {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
             idle.reset();
         }
-        return !shut && !working && !idle && std::chrono::steady_clock::now() >= retryAt;
+        return !shut && !working && !waiting && !idle && std::chrono::steady_clock::now() >= retryAt;
     }
     // The room as a look on the book's own session found it (that session
     // counted as taken): too little for a session apart is a refusal, as
@@ -2081,6 +2105,18 @@ struct PgApartSessions {
     }
 
 private:
+    // Waits for a spare being opened or looked at, and has one that waits
+    // for its moment beside a reader opened now (`lock` held by `g`).
+    void awaitSpare(std::unique_lock<std::mutex>& g)
+    {
+        if (waiting) {
+            wanted = true;
+            settled.notify_all();
+        }
+        settled.wait(g, [this] { return !working && !waiting; });
+        wanted = false;
+    }
+
     // The spare from now on, until it has been idle the linger's time or
     // the server is no longer roomy (`lock` held). `lookNow`: its room was
     // not looked at since it was taken.

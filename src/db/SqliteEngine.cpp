@@ -1384,11 +1384,15 @@ void SqliteCursor::readRow(const TypedRead* reads, int count) const
 // ready. A list that comes while it is being opened waits for that opening,
 // and what the opening raised is that list's error, as if it had opened the
 // connection itself. Once the log-in has asked for one ahead, a list that
-// takes the last free connection and still reads on a moment later has the
-// next one opened meanwhile: a list opened while it reads would otherwise
-// open its own in the window's wait. Not at once: that opening would take
-// its processor time from the first screen of the list that is just being
-// shown, where the machine has a core or less for the program.
+// takes the last free connection and still reads on two seconds later has
+// the next one opened meanwhile: a list opened while it reads would
+// otherwise open its own in the window's wait. Not at once: that opening
+// would take its processor time from the first screen of the list that is
+// just being shown, where the machine has a core or less for the program.
+// Nor after a quarter of a second, as it was: most lists (120,003 basic-data
+// records) are read whole within two seconds, and their connection is free
+// again by then; opened beside their read, the spare took some 8 ms of the
+// read's core on a loaded machine for a list that seldom came.
 //
 // A connection opened on one thread is read on another, never by two at
 // once: the opening hands it over under the lock, a reader holds it alone
@@ -1490,7 +1494,7 @@ private:
         if (m_spare && hasMoved(*m_spare)) m_spare.reset();
     }
     // The next reader's connection, opened ahead once this one's reader
-    // has held it a moment (the first screen of its list shown), where the
+    // has held it a while (a long list still reading), where the
     // log-in asks for them ahead and none is kept or being opened (`m_lock`
     // held).
     void openNextAhead(const QString& file, int timeoutSeconds)
@@ -1544,9 +1548,11 @@ private:
     bool m_ahead = false;  // asked to open connections ahead
     bool m_wanted = false;  // a reader waits for the opening
     bool m_shut = false;
-    // A list's first screen is shown well within this (its aim is a tenth
-    // of a second), and the next list comes from a click after it.
-    static constexpr int kBesideReaderMs = 250;
+    // Past a list's first screen (its aim is a tenth of a second) and past
+    // the whole read of most lists: only a long read has the next list's
+    // connection opened beside it. A list that comes sooner wakes the
+    // opening (m_wanted) and waits for it as for its own.
+    static constexpr int kBesideReaderMs = 2000;
 };
 
 // --- engine and kind -----------------------------------------------------------
