@@ -69,6 +69,8 @@
 #include "controls/FolderView/FolderView.h"
 #include <QTreeWidget>
 #include "vouchers/goods/transfer/FmMoveWare.h"
+#include "printing/PageSetupDialogs.h"
+#include "vouchers/goods/order/FmOrder.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 #include "vouchers/service/dispatch/Assignment.h"
@@ -503,6 +505,10 @@ int main(int argc, char** argv)
                     f->EisDraft->setChecked(true);
                     f->SaveAsDraft();
                 });
+            // The order, its expected arrival among the voucher's date boxes.
+            if (auto* order = window.findChild<QPushButton*>(QStringLiteral("AcOrder")))
+                onForm<TFmOrder>([&] { order->click(); },
+                                 [&](TFmOrder* f) { save(f, out + QStringLiteral("/order-form.png")); });
             if (ComPtr<IEditUI> form = query<IEditUI>(SRVAgreementKind()->EditForm(window.GetAccountBook().get())))
                 onForm<TFmSRVAgreement>([&] { form->NewModal(); }, [&](TFmSRVAgreement* f) {
                     save(f, out + QStringLiteral("/settlement-form.png"));
@@ -598,6 +604,13 @@ int main(int argc, char** argv)
         showAndSave(&wizard, out + QStringLiteral("/upgrade-wizard.png"));
         TFmExportToExcel exporter;
         showAndSave(&exporter, out + QStringLiteral("/export-wizard.png"));
+        // The page setup with margins of a finer and a whole centimetre.
+        TFmCommPageSetup pageSetup;
+        TPageSetupRecord setup;
+        setup.Left = setup.Right = 25;
+        setup.Top = setup.Bottom = 10;
+        pageSetup.SetPageSetup(setup);
+        showAndSave(&pageSetup, out + QStringLiteral("/page-setup.png"));
         TFmResetPass reset;
         showAndSave(&reset, out + QStringLiteral("/reset-password.png"));
         TFmAbout about;
