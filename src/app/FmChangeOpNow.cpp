@@ -60,6 +60,9 @@ TFmChangeOpNow::TFmChangeOpNow(QWidget* owner) : QDialog(owner)
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setRange(1700, 9999);
     UpDown1->setGeometry(332, 8, 18, 22);
+    // The year is stepped, not typed: a typed year past the range went back
+    // to the old one without a word, and a fifth digit was dropped.
+    UpDown1->findChild<QLineEdit*>()->setReadOnly(true);
 
     EOpnow = new QCalendarWidget(TabSheet1);
     EOpnow->setObjectName(QStringLiteral("EOpnow"));

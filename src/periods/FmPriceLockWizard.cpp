@@ -72,6 +72,9 @@ TFmPriceLockWizard::TFmPriceLockWizard(IZelvoAccountBookElement* book, QWidget* 
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setRange(1700, 9999);
     UpDown1->setGroupSeparatorShown(false);
+    // The year is stepped, not typed: a typed year past the range went back
+    // to the old one without a word, and a fifth digit was dropped.
+    UpDown1->findChild<QLineEdit*>()->setReadOnly(true);
     auto* monthRow = new QHBoxLayout;
     monthRow->addWidget(UpDown1);
     monthRow->addWidget(new QLabel(QStringLiteral("年")));

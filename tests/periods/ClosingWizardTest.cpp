@@ -107,6 +107,16 @@ TEST_P(ClosingWizard, TheProposedTitleFollowsTheChosenMonth)
         f->Clock = [] { return EncodeDateTime(2011, 9, 12, 10, 0, 0, 0); };
         QTest::mouseClick(f->BtNext, Qt::LeftButton);
         titles << f->ETitle->text();
+        // The year is stepped, never typed: a typed 1600 (before its range)
+        // or 20115 (past it) showed in the box and then went back to the
+        // old year without a word. The box shows the year taken throughout.
+        for (const char* typed : {"1600", "20115"}) {
+            f->UpDown1->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(f->UpDown1, QString::fromLatin1(typed));
+            const QString shown = f->UpDown1->text();
+            QTest::keyClick(f->UpDown1, Qt::Key_Tab);
+            titles << shown + u' ' + QString::number(f->UpDown1->value()) + u' ' + f->ETitle->text();
+        }
         QTest::keyClick(f->UpDown1, Qt::Key_Up);
         titles << f->ETitle->text();
         QTest::keyClick(f->UpDown1, Qt::Key_Down);
@@ -117,7 +127,9 @@ TEST_P(ClosingWizard, TheProposedTitleFollowsTheChosenMonth)
     }});
     EXPECT_EQ(book->ClosePeriod(), 0);
     EXPECT_EQ(script.shown, 1);
-    EXPECT_EQ(titles, (QStringList{"2011 年 8 月 结帐", "2012 年 8 月 结帐", "2011 年 9 月 结帐"}));
+    EXPECT_EQ(titles, (QStringList{"2011 年 8 月 结帐", "2011 2011 2011 年 8 月 结帐", "2011 2011 2011 年 8 月 结帐",
+                                   "2012 年 8 月 结帐", "2011 年 9 月 结帐"}))
+        << titles.join(u'|').toStdString();
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Title from P_Period")).toString(), QStringLiteral("2011 年 9 月 结帐"));
     EXPECT_TRUE(book->IsDateClosed(EncodeDate(2011, 9, 1)));
 

@@ -200,6 +200,14 @@ TEST_P(BusinessDateWindow, TheCalendarsArrowsMoveTheDayAndTheBoxesFollow)
                         form.EYear->text();
         };
         look();
+        // The year is stepped by its arrows, never typed: a year typed past
+        // the range showed in the arrows' box, then went back to the old one
+        // without a word.
+        form.UpDown1->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form.UpDown1, QStringLiteral("1600"));
+        EXPECT_EQ(form.UpDown1->text(), QStringLiteral("2027"));
+        QTest::keyClick(form.UpDown1, Qt::Key_Tab);
+        look();
         QTest::mouseClick(next, Qt::LeftButton);
         look();
         QTest::mouseClick(prior, Qt::LeftButton);
@@ -207,7 +215,8 @@ TEST_P(BusinessDateWindow, TheCalendarsArrowsMoveTheDayAndTheBoxesFollow)
         look();
         QTest::mouseClick(form.BtOk, Qt::LeftButton);
     }));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("2027-01-31 一月2027"), QStringLiteral("2027-02-28 二月2027"),
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("2027-01-31 一月2027"), QStringLiteral("2027-01-31 一月2027"),
+                                 QStringLiteral("2027-02-28 二月2027"),
                                  QStringLiteral("2026-12-28 十二月2026")}))
         << seen.join(u'|').toStdString();
     EXPECT_EQ(businessDate(), QDate(2026, 12, 28));
