@@ -30,6 +30,7 @@
 #include "printing/ThumbnailPreview.h"
 #include "ui/MainWindowTestSupport.h"
 #include "platform/AppTitle.h"
+#include "support/Mouse.h"
 
 namespace MainWindowPrintTestFile {
 
@@ -186,10 +187,10 @@ TEST_F(MainWindowPrint, PreviewShowsThePagesPrintsThemAndClosingLeavesThePreview
 
     // A double click toggles between 100 percent and the whole page.
     EXPECT_EQ(w.ZoomComboBox->currentText(), QStringLiteral("%100"));
-    QTest::mouseDClick(w.PrintPreview->Paper(), Qt::LeftButton);
+    testsupport::doubleClick(w.PrintPreview->Paper(), Qt::LeftButton);
     EXPECT_EQ(w.ZoomComboBox->currentText(), QStringLiteral("整页"));
     EXPECT_EQ(w.PrintPreview->ZoomState(), zsZoomToFit);
-    QTest::mouseDClick(w.PrintPreview->Paper(), Qt::LeftButton);
+    testsupport::doubleClick(w.PrintPreview->Paper(), Qt::LeftButton);
     EXPECT_EQ(w.ZoomComboBox->currentText(), QStringLiteral("%100"));
     EXPECT_EQ(w.PrintPreview->Zoom(), 100);
     w.SelectZoom(2);

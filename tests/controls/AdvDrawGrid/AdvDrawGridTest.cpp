@@ -18,6 +18,7 @@
 #include "product/GoodsStandIns.h"
 #include "product/WareSet.h"
 #include "support/CurrencyText.h"
+#include "support/Mouse.h"
 
 namespace AdvDrawGridTestFile {
 
@@ -329,9 +330,9 @@ TEST(GridEditor, PickListTypeAheadNameValueLinesAndCycling)
 
     // Double clicks cycle through the lines, after the last comes the first.
     f.editor()->setText(QStringLiteral("Cherry"));
-    QTest::mouseDClick(f.editor(), Qt::LeftButton, {}, QPoint(5, f.editor()->height() / 2));
+    testsupport::doubleClick(f.editor(), Qt::LeftButton, {}, QPoint(5, f.editor()->height() / 2));
     EXPECT_EQ(rows.value(0, 1), QStringLiteral("Apple"));
-    QTest::mouseDClick(f.editor(), Qt::LeftButton, {}, QPoint(5, f.editor()->height() / 2));
+    testsupport::doubleClick(f.editor(), Qt::LeftButton, {}, QPoint(5, f.editor()->height() / 2));
     EXPECT_EQ(rows.value(0, 1), QStringLiteral("AP"));
 }
 

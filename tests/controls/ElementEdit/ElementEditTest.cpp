@@ -10,6 +10,7 @@
 #include "controls/support/FocusForm.h"
 #include "core/InterfaceList.h"
 #include "controls/support/NamedElement.h"
+#include "support/Mouse.h"
 
 namespace ElementEditTestFile {
 
@@ -115,7 +116,7 @@ TEST(ElementEdit, EnterAfterTypingAndDoubleClickPickThroughTheSelection)
     EXPECT_EQ(f.edit->text(), QStringLiteral("远航贸易"));
 
     f.edit->Clear();
-    QTest::mouseDClick(f.edit, Qt::LeftButton);
+    testsupport::doubleClick(f.edit, Qt::LeftButton);
     EXPECT_EQ(asked, (QStringList{"yh", ""}));
     EXPECT_TRUE(f.edit->HasElement());
     f.edit->Clear();

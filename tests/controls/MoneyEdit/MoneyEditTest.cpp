@@ -6,6 +6,7 @@
 
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "controls/support/FocusForm.h"
+#include "support/Mouse.h"
 
 namespace MoneyEditTestFile {
 
@@ -104,15 +105,15 @@ TEST(MoneyEdit, ADoubleClickOnTheStripTogglesTheUnit)
     f.edit->SetValue(amount("50000"));
     EXPECT_EQ(f.edit->UnitCaption(), QStringLiteral("元"));
     const QPoint strip = f.edit->UnitStripRect().center();
-    QTest::mouseDClick(f.edit, Qt::LeftButton, Qt::NoModifier, strip);
+    testsupport::doubleClick(f.edit, Qt::LeftButton, Qt::NoModifier, strip);
     EXPECT_EQ(f.edit->MoneyUnit(), Mu_Ten_thousand);
     EXPECT_EQ(f.edit->UnitCaption(), QStringLiteral("万元"));
     EXPECT_EQ(f.edit->text(), QStringLiteral("5"));
-    QTest::mouseDClick(f.edit, Qt::LeftButton, Qt::NoModifier, strip);
+    testsupport::doubleClick(f.edit, Qt::LeftButton, Qt::NoModifier, strip);
     EXPECT_EQ(f.edit->MoneyUnit(), Mu_Default);
     EXPECT_EQ(f.edit->text(), QStringLiteral("50000"));
     // A double click on the text itself selects, as in any edit.
-    QTest::mouseDClick(f.edit, Qt::LeftButton, Qt::NoModifier, QPoint(10, f.edit->height() / 2));
+    testsupport::doubleClick(f.edit, Qt::LeftButton, Qt::NoModifier, QPoint(10, f.edit->height() / 2));
     EXPECT_EQ(f.edit->MoneyUnit(), Mu_Default);
 }
 
