@@ -4,6 +4,7 @@
 #include "core/DateRanges.h"
 #include "core/Errors.h"
 #include "core/Pinyin.h"
+#include "core/TypedDate.h"
 
 namespace {
 
@@ -32,26 +33,71 @@ private:
     bool m_initialsMade = false;
 };
 
+// A typed operand as the filter holds it: the value it reads as, or, for a
+// bare day typed against a date ("2026-12-18", no time), the whole day from
+// its 00:00 to its last millisecond. A clerk who types a day means its rows
+// of any time: "<= 2026-12-18" and "..2026-12-18" hold the day's own rows
+// (its midnight dropped all but those stamped 00:00), "= 2026-12-18" holds
+// them all, "> 2026-12-18" starts with the next day, as the month items
+// hold the stamps of their whole month.
+struct TTypedOperand {
+    Variant first;
+    Variant last;  // first itself, unless the operand spans a day
+    bool day = false;
+};
+
+TTypedOperand typedOperand(const QString& text, const Variant& value, quint32 flags)
+{
+    // A column of texts may hold stamps (the log-in log's times): a day
+    // typed against one is read as a day too.
+    if ((flags & CellFlags::DateTime) || value.type() == VarType::Date) {
+        const QDate day = ReadTypedDate(text);
+        if (day.isValid()) {
+            const TDateTime begin = fromQDate(day);
+            return {Variant(begin), Variant(StoredRangeEnd(EndOfDayTime(begin))), true};
+        }
+    }
+    Variant read = TextToCellValue(text, flags);
+    return {read, read, false};
+}
+
+bool atLeast(const Variant& value, const Variant& bound)
+{
+    const int c = CompareVariants(value, bound);
+    return c == kCompareEqual || c == kCompareGreater;
+}
+
+bool atMost(const Variant& value, const Variant& bound)
+{
+    const int c = CompareVariants(value, bound);
+    return c == kCompareEqual || c == kCompareLess;
+}
+
+bool within(const Variant& value, const TTypedOperand& op)
+{
+    if (!op.day) return CompareVariants(value, op.first) == kCompareEqual;
+    return atLeast(value, op.first) && atMost(value, op.last);
+}
+
 bool match(const Variant& value, quint32 flags, const TCellsetFilterData& f)
 {
-    auto operand = [&] { return f.ByText ? TextToCellValue(f.Text, flags) : f.Value; };
+    auto operand = [&] {
+        if (f.ByText) return typedOperand(f.Text, value, flags);
+        return TTypedOperand{f.Value, f.Value, false};
+    };
     switch (f.Kind) {
     case fkEqual:
-        return CompareVariants(value, operand()) == kCompareEqual;
+        return within(value, operand());
     case fkGreater:
-        return CompareVariants(value, operand()) == kCompareGreater;
+        return CompareVariants(value, operand().last) == kCompareGreater;
     case fkLess:
-        return CompareVariants(value, operand()) == kCompareLess;
-    case fkGreaterEqual: {
-        const int c = CompareVariants(value, operand());
-        return c == kCompareEqual || c == kCompareGreater;
-    }
-    case fkLessEqual: {
-        const int c = CompareVariants(value, operand());
-        return c == kCompareEqual || c == kCompareLess;
-    }
+        return CompareVariants(value, operand().first) == kCompareLess;
+    case fkGreaterEqual:
+        return atLeast(value, operand().first);
+    case fkLessEqual:
+        return atMost(value, operand().last);
     case fkNotEqual:
-        return CompareVariants(value, operand()) != kCompareEqual;
+        return !within(value, operand());
     case fkLike:
         return TextSearch(value).contains(f.Text);
     case fkNotLike:
@@ -81,17 +127,15 @@ bool match(const Variant& value, quint32 flags, const TCellsetFilterData& f)
     }
     case fkBetween:
     case fkNotBetween: {
-        const Variant low = f.ByText ? TextToCellValue(f.LowText, flags) : f.Low;
-        Variant high = f.ByText ? TextToCellValue(f.HighText, flags) : f.High;
+        const Variant low = f.ByText ? typedOperand(f.LowText, value, flags).first : f.Low;
+        Variant high = f.ByText ? typedOperand(f.HighText, value, flags).last : f.High;
         // A date column's bound that is no day (2026-02-30) holds no row:
         // compared as text it let days of another month through.
         if ((flags & CellFlags::DateTime) && (low.type() != VarType::Date || high.type() != VarType::Date)) return false;
         // A month's or day's end holds the stamps of its last millisecond,
         // as the books' own ranges do.
         if (high.type() == VarType::Date) high = Variant(StoredRangeEnd(high.toDateTime()));
-        const int lo = CompareVariants(value, low);
-        const int hi = CompareVariants(value, high);
-        const bool between = (lo == kCompareEqual || lo == kCompareGreater) && (hi == kCompareEqual || hi == kCompareLess);
+        const bool between = atLeast(value, low) && atMost(value, high);
         return f.Kind == fkBetween ? between : !between;
     }
     }

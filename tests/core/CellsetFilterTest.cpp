@@ -136,7 +136,7 @@ TEST(CellsetFilterTest, EveryOperator)
         {"not between bound", Variant(20), Number, range(fkNotBetween, "10", "20"), false},
         {"not between outside", Variant(21), Number, range(fkNotBetween, "10", "20"), true},
         // Days typed as a clerk types a date into a date box, each the day
-        // typed (a bound's midnight, as "2026-12-18" is).
+        // typed (the low bound from its 00:00, the high one to its end).
         {"between days with dots", Variant(EncodeDate(2026, 12, 18)), DateTime,
          range(fkBetween, "2026.12.1", "2026.12.18"), true},
         {"between days without marks", Variant(EncodeDateTime(2026, 12, 1, 0, 0, 0, 0)), DateTime,
@@ -161,6 +161,46 @@ TEST(CellsetFilterTest, EveryOperator)
         {"like on an array", Variant(QList<Variant>{1}), 0, byText(fkLike, ""), false},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchCellFilter(c.cell, c.flags, c.filter), c.passes) << c.name;
+}
+
+// A bare day typed as an operand is the whole day: its first and last
+// millisecond are on it, the eve's last and the next day's first are not.
+// The same in a date column and in a column of texts holding stamps (the
+// log-in log's times); a time typed with the day is that moment.
+TEST(CellsetFilterTest, ATypedDayIsTheWholeDay)
+{
+    const TDateTime day = EncodeDate(2026, 12, 18);
+    const Variant stamps[] = {Variant(EncodeDateTime(2026, 12, 17, 23, 59, 59, 999)), Variant(day),
+                              Variant(EncodeDateTime(2026, 12, 18, 23, 59, 59, 999)), Variant(EncodeDate(2026, 12, 19))};
+    const char* const names[] = {"the eve's last millisecond", "the day's first", "the day's last", "the next day's first"};
+    const struct {
+        TCellsetFilterData filter;
+        bool passes[4];  // for the four stamps in order
+    } cases[] = {
+        {byText(fkLessEqual, "2026-12-18"), {true, true, true, false}},
+        {byText(fkLess, "2026-12-18"), {true, false, false, false}},
+        {byText(fkGreaterEqual, "2026-12-18"), {false, true, true, true}},
+        {byText(fkGreater, "2026-12-18"), {false, false, false, true}},
+        {byText(fkEqual, "2026.12.18"), {false, true, true, false}},
+        {byText(fkNotEqual, "20261218"), {true, false, false, true}},
+        {range(fkBetween, "2026-12-01", "2026-12-18"), {true, true, true, false}},
+        {range(fkBetween, "2026-12-18", "２０２６／１２／１８"), {false, true, true, false}},
+        {range(fkNotBetween, "2026-12-18", "2026-12-18"), {true, false, false, true}},
+        {range(fkBetween, "2026-12-19", "2027-01-01"), {false, false, false, true}},
+        // A time typed is that moment.
+        {byText(fkLessEqual, "2026-12-18 00:00"), {true, true, false, false}},
+        {byText(fkEqual, "2026-12-18 00:00:00"), {false, true, false, false}},
+        {range(fkBetween, "2026-12-01", "2026-12-18 23:59:59"), {true, true, false, false}},
+    };
+    for (const quint32 flags : {DateTime, MultiLine}) {
+        for (const auto& c : cases) {
+            const QString typed = c.filter.Text.isEmpty() ? c.filter.LowText + QStringLiteral("..") + c.filter.HighText : c.filter.Text;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(MatchCellFilter(stamps[i], flags, c.filter), c.passes[i])
+                    << "kind " << int(c.filter.Kind) << " " << qPrintable(typed) << ", " << names[i]
+                    << (flags == DateTime ? " in a date column" : " in a column of texts");
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // page, a click on a day of the calendar, 确定. The business date the book
 // then holds, and the status bar's, are the day clicked, for every day cell
 // of a page, the greyed days of the months before and after included.
+// Log-ins stamped around a day's edges, found by the day in the log-in
+// lists and by a day typed as a list's filter.
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -111,9 +113,7 @@ protected:
         TCellView* view = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("本日登录日志"));
         EXPECT_TRUE(view) << "no 本日登录日志";
         if (!view) return {};
-        if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, testsupport::kWaitLimitMs)) << "the list was still read";
-        }
+        readToItsEnd(view);
         const int user = ColumnWithCaption(view, QStringLiteral("用户名"));
         const int day = ColumnWithCaption(view, QStringLiteral("登录日期"));
         QStringList rows;
@@ -121,6 +121,63 @@ protected:
             rows << view->model()->index(r, user).data().toString() + QLatin1Char(' ') +
                         view->model()->index(r, day).data().toString();
         return rows;
+    }
+
+    struct TStamp {
+        const char* name;  // the log-in's 用户名
+        TDateTime at;
+    };
+    // Log-ins of those user names written into the book at those stamps.
+    void stampLogIns(std::initializer_list<TStamp> stamps)
+    {
+        ComPtr<ISqlDataConn> c = window->GetAccountBook()->GetDataConn();
+        ASSERT_TRUE(c);
+        for (const auto& s : stamps)
+            ASSERT_EQ(c->Execute(QStringLiteral("insert into LLoginLog(IID,EstablishTime,UserIID,UserName,[Action],ComputerCode,"
+                                                "Client,Online) values (%1,%2,%3,%4,'登陆成功','PC-1','12.35',0);")
+                                     .arg(c->GuidToSQL(TGUID::create()), c->DateTimeToSQL(s.at), c->GuidToSQL(TGUID::create()),
+                                          c->StrToSQL(QLatin1String(s.name)))),
+                      S_OK)
+                << s.name;
+    }
+
+    // The list's rows read to their end; false (with a failure) when the
+    // read did not end.
+    static bool readToItsEnd(TCellView* view)
+    {
+        if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
+            const bool ended = QTest::qWaitFor([&] { return !reading->ReadingOn(); }, testsupport::kWaitLimitMs);
+            EXPECT_TRUE(ended) << "the list was still read after five minutes";
+            return ended;
+        }
+        return true;
+    }
+
+    // The column's cell menu by a right click on the list's first row, the
+    // condition typed into its edit item over the cell's text and Enter;
+    // the list the window then shows.
+    TCellView* typeFilter(TCellView* view, const QString& caption, const QString& condition)
+    {
+        const QModelIndex cell = view->model()->index(0, ColumnWithCaption(view, caption));
+        view->scrollTo(cell);
+        const QPoint at = view->visualRect(cell).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_TRUE(menu) << "no cell menu";
+        auto* edit = menu ? menu->findChild<QLineEdit*>(QStringLiteral("MenuEdit")) : nullptr;
+        EXPECT_TRUE(edit) << "the cell menu has no edit item";
+        if (!edit) {
+            if (menu) menu->close();
+            return nullptr;
+        }
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, condition);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The filter runs once the menu is done with the key.
+        QApplication::processEvents();
+        return ShownList(*window);
     }
 
     static QTableView* days(TFmChangeOpNow& form)
@@ -255,8 +312,6 @@ TEST_P(BusinessDateWindow, TodaysLogInsHoldTheDaysLastMillisecond)
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
     const TDateTime today = window->GetAccountBook()->GetBusinessDate();
-    ComPtr<ISqlDataConn> c = window->GetAccountBook()->GetDataConn();
-    ASSERT_TRUE(c);
     const struct {
         const char* name;
         TDateTime at;
@@ -267,19 +322,61 @@ TEST_P(BusinessDateWindow, TodaysLogInsHoldTheDaysLastMillisecond)
         {"last", StoredRangeEnd(EndOfDayTime(today)), true},
         {"next", TDateTime(today.value + 1), false},
     };
-    for (const auto& s : stamps)
-        ASSERT_EQ(c->Execute(QStringLiteral("insert into LLoginLog(IID,EstablishTime,UserIID,UserName,[Action],ComputerCode,Client,"
-                                            "Online) values (%1,%2,%3,%4,'登陆成功','PC-1','12.35',0);")
-                                 .arg(c->GuidToSQL(TGUID::create()), c->DateTimeToSQL(s.at), c->GuidToSQL(TGUID::create()),
-                                      c->StrToSQL(QLatin1String(s.name)))),
-                  S_OK)
-            << s.name;
+    stampLogIns({{stamps[0].name, stamps[0].at}, {stamps[1].name, stamps[1].at}, {stamps[2].name, stamps[2].at},
+                 {stamps[3].name, stamps[3].at}});
+    if (HasFatalFailure()) return;
     const QStringList rows = todaysLogIns();
     for (const auto& s : stamps)
         EXPECT_EQ(rows.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(s.name) + QLatin1Char(' '))).join(u'|'),
                   s.listed ? QLatin1String(s.name) + QLatin1Char(' ') + DateToStr(today) : QString())
             << s.name << " stamped " << qPrintable(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), s.at)) << ": "
             << qPrintable(rows.join(u'|'));
+}
+
+// A day typed as the filter of 登录时间 in 所有登录日志 is the whole day: a
+// log-in of its first and of its last millisecond is on it, the eve's last
+// and the next day's first are not; a year's last day and the next year's
+// first. A day as the upper bound held only its 00:00 before.
+TEST_P(BusinessDateWindow, ADayTypedAsTheLogInTimesFilterIsTheWholeDay)
+{
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    stampLogIns({{"eve", EncodeDateTime(2026, 12, 30, 23, 59, 59, 999)},
+                 {"first", EncodeDate(2026, 12, 31)},
+                 {"last", EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)},
+                 {"next", EncodeDate(2027, 1, 1)}});
+    if (HasFatalFailure()) return;
+    const struct {
+        const char* typed;
+        const char* listed;
+    } cases[] = {
+        {"<=2026-12-31", "eve first last"},
+        {"2026-12-01..2026-12-31", "eve first last"},
+        {"between 2026-12-31 and 2026-12-31", "first last"},
+        {"=2026.12.31", "first last"},
+        {"<2026-12-31", "eve"},
+        {">20261231", "next"},
+        {">=2026-12-31", "first last next"},
+        {"<>2026-12-31", "eve next"},
+        // A time typed with the day is that moment.
+        {"<=2026-12-31 00:00", "eve first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TCellView* all = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("所有登录日志"));
+        ASSERT_TRUE(all);
+        ASSERT_TRUE(readToItsEnd(all));
+        TCellView* shown = typeFilter(all, QStringLiteral("登录时间"), QString::fromUtf8(c.typed));
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(readToItsEnd(shown));
+        const int user = ColumnWithCaption(shown, QStringLiteral("用户名"));
+        QStringList names;
+        for (int r = 0; r < shown->model()->rowCount(); ++r) names << shown->model()->index(r, user).data().toString();
+        QStringList listed;
+        for (const char* name : {"eve", "first", "last", "next"})
+            if (names.contains(QLatin1String(name))) listed << QLatin1String(name);
+        EXPECT_EQ(listed.join(u' ').toStdString(), c.listed);
+    }
 }
 
 }  // namespace
