@@ -1,5 +1,7 @@
 #include "core/CellsetFilter.h"
 
+#include <optional>
+
 #include "core/CellValues.h"
 #include "core/DateRanges.h"
 #include "core/Errors.h"
@@ -46,17 +48,22 @@ struct TTypedOperand {
     bool day = false;
 };
 
-TTypedOperand typedOperand(const QString& text, const Variant& value, quint32 flags)
+// The whole day of a bare day typed against a date; nothing for any other
+// text or cell.
+std::optional<TTypedOperand> typedDay(const QString& text, const Variant& value, quint32 flags)
 {
     // A column of texts may hold stamps (the log-in log's times): a day
     // typed against one is read as a day too.
-    if ((flags & CellFlags::DateTime) || value.type() == VarType::Date) {
-        const QDate day = ReadTypedDate(text);
-        if (day.isValid()) {
-            const TDateTime begin = fromQDate(day);
-            return {Variant(begin), Variant(StoredRangeEnd(EndOfDayTime(begin))), true};
-        }
-    }
+    if (!(flags & CellFlags::DateTime) && value.type() != VarType::Date) return std::nullopt;
+    const QDate day = ReadTypedDate(text);
+    if (!day.isValid()) return std::nullopt;
+    const TDateTime begin = fromQDate(day);
+    return TTypedOperand{Variant(begin), Variant(StoredRangeEnd(EndOfDayTime(begin))), true};
+}
+
+TTypedOperand typedOperand(const QString& text, const Variant& value, quint32 flags)
+{
+    if (auto day = typedDay(text, value, flags)) return *day;
     Variant read = TextToCellValue(text, flags);
     return {read, read, false};
 }
@@ -106,7 +113,9 @@ bool match(const Variant& value, quint32 flags, const TCellsetFilterData& f)
     case fkNotIn: {
         bool found = false;
         for (const QString& item : f.Items) {
-            if (CompareVariants(value, Variant(item)) == kCompareEqual) {
+            // Each entry a text, or a typed day's whole day.
+            const auto day = typedDay(item, value, flags);
+            if (day ? within(value, *day) : CompareVariants(value, Variant(item)) == kCompareEqual) {
                 found = true;
                 break;
             }

@@ -187,6 +187,8 @@ TEST(CellsetFilterTest, ATypedDayIsTheWholeDay)
         {range(fkBetween, "2026-12-18", "２０２６／１２／１８"), {false, true, true, false}},
         {range(fkNotBetween, "2026-12-18", "2026-12-18"), {true, false, false, true}},
         {range(fkBetween, "2026-12-19", "2027-01-01"), {false, false, false, true}},
+        {list(fkIn, {"2026-12-17", " 2026.12.18"}), {true, true, true, false}},
+        {list(fkNotIn, {"2026-12-18"}), {true, false, false, true}},
         // A time typed is that moment.
         {byText(fkLessEqual, "2026-12-18 00:00"), {true, true, false, false}},
         {byText(fkEqual, "2026-12-18 00:00:00"), {false, true, false, false}},
@@ -194,7 +196,9 @@ TEST(CellsetFilterTest, ATypedDayIsTheWholeDay)
     };
     for (const quint32 flags : {DateTime, MultiLine}) {
         for (const auto& c : cases) {
-            const QString typed = c.filter.Text.isEmpty() ? c.filter.LowText + QStringLiteral("..") + c.filter.HighText : c.filter.Text;
+            const QString typed = !c.filter.Items.isEmpty() ? c.filter.Items.join(u',')
+                                  : c.filter.Text.isEmpty() ? c.filter.LowText + QStringLiteral("..") + c.filter.HighText
+                                                            : c.filter.Text;
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(MatchCellFilter(stamps[i], flags, c.filter), c.passes[i])
                     << "kind " << int(c.filter.Kind) << " " << qPrintable(typed) << ", " << names[i]

@@ -358,6 +358,7 @@ TEST_P(BusinessDateWindow, ADayTypedAsTheLogInTimesFilterIsTheWholeDay)
         {">20261231", "next"},
         {">=2026-12-31", "first last next"},
         {"<>2026-12-31", "eve next"},
+        {"in (2026-12-30, 2027-01-01)", "eve next"},
         // A time typed with the day is that moment.
         {"<=2026-12-31 00:00", "eve first"},
     };
