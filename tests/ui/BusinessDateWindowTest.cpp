@@ -4,7 +4,7 @@
 // then holds, and the status bar's, are the day clicked, for every day cell
 // of a page, the greyed days of the months before and after included.
 // Log-ins stamped around a day's edges, found by the day in the log-in
-// lists and by a day typed as a list's filter.
+// lists; log-ins and closings found by a day typed as a list's filter.
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -22,6 +22,7 @@
 #include "app/FmChangeOpNow.h"
 #include "core/DateRanges.h"
 #include "core/DateTime.h"
+#include "core/Format.h"
 #include "core/MachineZone.h"
 #include "ui/WindowClicks.h"
 #include "ui/LoggedInWindowTestSupport.h"
@@ -333,19 +334,47 @@ TEST_P(BusinessDateWindow, TodaysLogInsHoldTheDaysLastMillisecond)
             << qPrintable(rows.join(u'|'));
 }
 
-// A day typed as the filter of 登录时间 in 所有登录日志 is the whole day: a
-// log-in of its first and of its last millisecond is on it, the eve's last
-// and the next day's first are not; a year's last day and the next year's
-// first. A day as the upper bound held only its 00:00 before.
-TEST_P(BusinessDateWindow, ADayTypedAsTheLogInTimesFilterIsTheWholeDay)
+// A day typed as a list's filter of stamps is the whole day: a row of its
+// first and of its last millisecond is on it, the eve's last and the next
+// day's first are not, across a year's end. In 所有登录日志 by 登录时间 (a
+// column of texts holding the stamps) and in the closing records by 结帐日期
+// (a date column). A day as the upper bound held only its 00:00 before.
+TEST_P(BusinessDateWindow, ADayTypedAsAListsFilterIsTheWholeDay)
 {
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
-    stampLogIns({{"eve", EncodeDateTime(2026, 12, 30, 23, 59, 59, 999)},
-                 {"first", EncodeDate(2026, 12, 31)},
-                 {"last", EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)},
-                 {"next", EncodeDate(2027, 1, 1)}});
+    const TStamp stamps[] = {{"eve", EncodeDateTime(2026, 12, 30, 23, 59, 59, 999)},
+                             {"first", EncodeDate(2026, 12, 31)},
+                             {"last", EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)},
+                             {"next", EncodeDate(2027, 1, 1)}};
+    stampLogIns({stamps[0], stamps[1], stamps[2], stamps[3]});
     if (HasFatalFailure()) return;
+    // Closings of four months, each made at one of the stamps.
+    ComPtr<ISqlDataConn> c = window->GetAccountBook()->GetDataConn();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(c->Execute(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values "
+                                                   "(%s,%s,%s,%s,'Administrator');"),
+                                    {c->GuidToSQL(TGUID::create()), c->StrToSQL(QLatin1String(stamps[i].name)),
+                                     c->DateTimeToSQL(EncodeDate(2026, 8 + i, 1)), c->DateTimeToSQL(stamps[i].at)})),
+                  S_OK)
+            << stamps[i].name;
+    const struct {
+        const char* list;
+        std::function<TCellView*()> open;
+        const char* name;  // the column of the stamps' names
+        const char* time;  // the column filtered
+    } lists[] = {
+        {"log-ins", [&] { return OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("所有登录日志")); },
+         "用户名", "登录时间"},
+        {"closings",
+         [&] {
+             if (!ClickNavigatorNode(*window, QStringLiteral("期末结帐日志")) ||
+                 !ClickNavigatorNode(*window, QStringLiteral("所有   结帐记录 ")))
+                 return static_cast<TCellView*>(nullptr);
+             return ShownList(*window);
+         },
+         "标题", "结帐日期"},
+    };
     const struct {
         const char* typed;
         const char* listed;
@@ -362,21 +391,23 @@ TEST_P(BusinessDateWindow, ADayTypedAsTheLogInTimesFilterIsTheWholeDay)
         // A time typed with the day is that moment.
         {"<=2026-12-31 00:00", "eve first"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        TCellView* all = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("所有登录日志"));
-        ASSERT_TRUE(all);
-        ASSERT_TRUE(readToItsEnd(all));
-        TCellView* shown = typeFilter(all, QStringLiteral("登录时间"), QString::fromUtf8(c.typed));
-        ASSERT_TRUE(shown);
-        ASSERT_TRUE(readToItsEnd(shown));
-        const int user = ColumnWithCaption(shown, QStringLiteral("用户名"));
-        QStringList names;
-        for (int r = 0; r < shown->model()->rowCount(); ++r) names << shown->model()->index(r, user).data().toString();
-        QStringList listed;
-        for (const char* name : {"eve", "first", "last", "next"})
-            if (names.contains(QLatin1String(name))) listed << QLatin1String(name);
-        EXPECT_EQ(listed.join(u' ').toStdString(), c.listed);
+    for (const auto& l : lists) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(l.list) + ": " + k.typed);
+            TCellView* all = l.open();
+            ASSERT_TRUE(all);
+            ASSERT_TRUE(readToItsEnd(all));
+            TCellView* shown = typeFilter(all, QString::fromUtf8(l.time), QString::fromUtf8(k.typed));
+            ASSERT_TRUE(shown);
+            ASSERT_TRUE(readToItsEnd(shown));
+            const int name = ColumnWithCaption(shown, QString::fromUtf8(l.name));
+            QStringList names;
+            for (int r = 0; r < shown->model()->rowCount(); ++r) names << shown->model()->index(r, name).data().toString();
+            QStringList listed;
+            for (const TStamp& s : stamps)
+                if (names.contains(QLatin1String(s.name))) listed << QLatin1String(s.name);
+            EXPECT_EQ(listed.join(u' ').toStdString(), k.listed);
+        }
     }
 }
 
