@@ -19,10 +19,13 @@ constexpr int kMaxRoomColumns = 101;
 const QString kCostPrice = QStringLiteral("成本价");
 const QString kCostSum = QStringLiteral("成本合计");
 
-qint64 wholeBy(TDateTime from, double unitMs)
+// Whole units from the day to now; nothing for a ware never taken in (the
+// zero date), whose age since 1899 was shown as some 46,000 days.
+Variant wholeBy(TDateTime from, double unitMs)
 {
+    if (from.value == 0) return Variant(QString());
     const double ms = std::fabs(Now().timeline() - from.timeline()) * kMSecsPerDay;
-    return qint64(ms / unitMs);
+    return Variant(QString::number(qint64(ms / unitMs)));
 }
 }  // namespace
 
@@ -200,7 +203,7 @@ TListColumn<SR> warePriceColumn(const QString& caption, bool in, bool total, int
 TListColumn<SR> stockAgeColumn(const QString& caption, double unitMs)
 {
     return {caption, ListCell::Text, ListColumnHidden,
-            [unitMs](SR& r) { return Variant(QString::number(wholeBy(r.LastInDate(), unitMs))); }};
+            [unitMs](SR& r) { return wholeBy(r.LastInDate(), unitMs); }};
 }
 
 }  // namespace
@@ -236,7 +239,9 @@ const TListColumnTable<TStoreWareRow>& TStoreWareRow::AllColumns()
           << warePriceColumn(QStringLiteral("合计(参考进价)"), true, true, kHidden)
           << warePriceColumn(QStringLiteral("参考销价"), false, false, kHidden)
           << warePriceColumn(QStringLiteral("合计(参考销价)"), false, true, kHidden)
-          << TListColumn<SR>{QStringLiteral("最后入库日"), Text, kHidden, [](SR& r) { return Variant(r.LastInDate()); }}
+          // A ware never taken in has no last inbound day, not 1899-12-30.
+          << TListColumn<SR>{QStringLiteral("最后入库日"), Text, kHidden,
+                             [](SR& r) { return r.LastInDate().value == 0 ? Variant(QString()) : Variant(r.LastInDate()); }}
           << stockAgeColumn(QStringLiteral("库存日"), 86400000.0)
           << stockAgeColumn(QStringLiteral("库存月"), std::round(30.4375 * 86400000.0))
           << stockAgeColumn(QStringLiteral("库存年"), std::round(365.25 * 86400000.0));

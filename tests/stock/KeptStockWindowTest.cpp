@@ -3,7 +3,8 @@
 // 库存管理 and then 配件库存分布 and a store room's node clicked in the
 // navigator show each ware's stock as the journal sums it, the ware whose
 // REAL quantities cancel out (0.1 + 0.2 - 0.3) not at all, and a voided
-// voucher's rows no more; a clerk of one store room sees the quantities of
+// voucher's rows no more, with the stock's age from its last inbound day
+// (none for a ware sold before any was taken in); a clerk of one store room sees the quantities of
 // every room, in the totals and in the distribution a total opens.
 
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "support/FixedNow.h"
 #include "support/Waiting.h"
 
 namespace KeptStockWindowTestFile {
@@ -118,6 +120,62 @@ TEST_P(KeptStockWindow, TheStockReportShowsTheStockTheJournalSums)
     EXPECT_EQ(shown(w, QStringLiteral("北库 配件库存"), QStringLiteral("存量")),
               (QMap<QString, QString>{{"HS-01", "4"}, {"DP-03", "7"}}));
     (void)w.grab();
+}
+
+// The columns 最后入库日, 库存日, 库存月 and 库存年, shown from the header's
+// column menu in 配件库存分布: the last inbound day and the whole days,
+// months and years from it to the clock's now (the day's last millisecond);
+// a ware sold before any was taken in shows none of them, where it showed
+// 1899-12-30 and 46,000 days.
+TEST_P(KeptStockWindow, TheStocksAgeCountsFromTheLastInboundDay)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlDataConn> conn = w.GetAccountBook()->GetDataConn();
+    const struct {
+        const char* ware;
+        bool in;
+        TDateTime day;
+    } rows[] = {
+        {"HS-01", true, EncodeDate(2025, 11, 2)},
+        {"HS-01", true, EncodeDate(2026, 11, 2)},
+        {"HS-01", false, EncodeDate(2026, 11, 20)},
+        {"SO-04", false, EncodeDate(2026, 11, 20)},
+    };
+    QMap<QString, TGUID> wares;
+    for (const auto& r : rows) {
+        const QString serial = QLatin1String(r.ware);
+        if (!wares.contains(serial)) {
+            wares.insert(serial, TGUID::create());
+            ASSERT_EQ(stockrows::InsertWare(conn.get(), wares.value(serial), serial, serial, int(wares.size())), S_OK);
+        }
+        TWareIORec row;
+        row.WareIID = wares.value(serial);
+        row.StoreRoomIID = kDefaultRoom;
+        row.Amount = Currency::fromInt(2);
+        row.PerPrice = Currency::fromInt(5);
+        row.CatalogIID = r.in ? movement::kCreditPurchase : movement::kCreditSale;
+        row.VrDate = r.day;
+        row.VIID = TGUID::create();
+        ASSERT_EQ(conn->Execute(WareIORowSQL(conn.get(), QLatin1String(r.in ? kWareInTable : kWareOutTable), row)), S_OK);
+    }
+    FixedNow now(EncodeDateTime(2026, 12, 18, 23, 59, 59, 999));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("库存管理")));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件库存分布")));
+    ASSERT_EQ(shown(w, QStringLiteral("配件库存分布"), QStringLiteral("库存总量")),
+              (QMap<QString, QString>{{"HS-01", "2"}, {"SO-04", "-2"}}));
+    TCellView* view = ShownList(w);
+    ASSERT_TRUE(view);
+    const QStringList ages{"最后入库日", "库存日", "库存月", "库存年"};
+    for (const QString& caption : ages) ChooseFromHeaderMenu(view, caption);
+    const int number = ColumnWithCaption(view, QStringLiteral("配件编号"));
+    QMap<QString, std::string> texts;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        QStringList cells;
+        for (const QString& caption : ages) cells << view->model()->index(r, ColumnWithCaption(view, caption)).data().toString();
+        texts.insert(view->model()->index(r, number).data().toString(), cells.join(u'|').toStdString());
+    }
+    EXPECT_EQ(texts.value(QStringLiteral("HS-01")), "2026-11-02|46|1|0");
+    EXPECT_EQ(texts.value(QStringLiteral("SO-04")), "|||");
 }
 
 // A clerk limited to the north room, with the stock report's right alone

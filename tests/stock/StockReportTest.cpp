@@ -11,6 +11,7 @@
 #include "stock/StockFigures.h"
 #include "stock/StockReport.h"
 #include "stock/WareDistribution.h"
+#include "support/FixedNow.h"
 
 namespace StockReportTestFile {
 
@@ -148,6 +149,44 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
 
 // Bought at 18.00 and 19.00 with a reference price of 18.00: the stock is
 // worth its purchases, not the reference price.
+// 最后入库日 and the stock's age in days, months and years count from the
+// ware's last inbound day to the clock's now; a ware sold before any was
+// taken in has no last inbound day and no age, never 1899-12-30 and its
+// 46,000 days.
+TEST_P(StockReport, TheStocksAgeCountsFromTheLastInboundDay)
+{
+    const TGUID belt = TGUID::create();
+    exec(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                               "values (%s,%s,3,'PD-03','皮带','条',8,12);"),
+                {g(belt), g(TGUID())}));
+    out(belt, kDefaultRoom, 2, 12, movement::kCashSale, EncodeDate(2026, 11, 7));
+    const struct {
+        const char* name;
+        TDateTime now;
+        QStringList filter;  // 最后入库日, 库存日, 库存月, 库存年 of JL-02
+    } clocks[] = {
+        {"the 44th day's first millisecond", EncodeDate(2026, 12, 18), {"2026-11-04", "44", "1", "0"}},
+        {"its last", EncodeDateTime(2026, 12, 18, 23, 59, 59, 999), {"2026-11-04", "44", "1", "0"}},
+        {"a year and a day on", EncodeDate(2027, 11, 5), {"2026-11-04", "366", "12", "1"}},
+    };
+    for (const auto& c : clocks) {
+        SCOPED_TRACE(c.name);
+        FixedNow now(c.now);
+        const auto all = rowsOf(lists()[0].get());
+        const QStringList codes = column(all, 0);
+        ASSERT_EQ(codes, (QStringList{"HS-01", "JL-02", "PD-03"}));
+        auto ages = [&](int row) {
+            return QStringList{cell(all[row].get(), 19), cell(all[row].get(), 20), cell(all[row].get(), 21),
+                               cell(all[row].get(), 22)}
+                .join(u' ')
+                .toStdString();
+        };
+        EXPECT_EQ(ages(1), c.filter.join(u' ').toStdString());
+        EXPECT_EQ(cell(all[2].get(), 9), QStringLiteral("-2"));
+        EXPECT_EQ(ages(2), "   ");
+    }
+}
+
 TEST_P(StockReport, StockIsValuedAtTheMovingAverageOfItsPurchases)
 {
     const TGUID pump = TGUID::create();
