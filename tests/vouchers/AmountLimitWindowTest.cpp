@@ -1107,7 +1107,10 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          "ECount",
          QList<Entered>{{"abc", false, count}, {"12abc", false, count}, {"", false, count}, {"-", false, count},
                         {"1,234.5", false, count}, {"12345678901234567", false, count},
-                        {"900000000000000", false, count}, {"4 件", true, count}, {QStringLiteral("４"), true}},
+                        {"900000000000000", false, count}, {"4 件", true, count},
+                        // Finer than the ten-thousandth kept: was stored
+                        // rounded (1.2346, 0) without a word.
+                        {"1.23456", false, count}, {"0.00001", true, count}, {QStringLiteral("４"), true}},
          [](AmountLimitWindow& t) {
              return t.value(QStringLiteral("select Count(1) from RWareIn")) + QLatin1Char('|') +
                     QString::number(t.conn->QueryValue(QStringLiteral("select (select Sum(Amount) from RWareIn) - "
