@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "core/CellValues.h"
 #include "core/Currency.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -113,12 +114,10 @@ void TImportRow::SetCell(int cell, const Variant& value)
                 !Currency::fromExactString(QString::number(value.toDouble(), 'g', 15)))
                 bad = true;
         } else if (!text.isEmpty()) {
-            // A text longer than any kept is no amount, unread; one with
-            // decimals beyond the four kept is not rounded either.
-            const std::optional<Currency> read =
-                text.size() > kMaxImportText ? std::nullopt : Currency::fromExactString(text);
-            bad = !read;
-            if (read) money = *read;
+            // A text longer than any kept is no amount, unread. A figure
+            // a sheet keeps as text is read as money is ("1,234.50" too),
+            // and one with decimals beyond the four kept is not rounded.
+            bad = text.size() > kMaxImportText || !TryStrToMoney(text, money);
         }
         // Beyond what every book stores exactly the save would refuse it:
         // the preview says so now.
@@ -165,10 +164,12 @@ const QStringList& TImportRow::Reasons()
     for (auto it = BadNumbers.cbegin(); it != BadNumbers.cend(); ++it) {
         // A number that is no amount is too large (or too small) for one,
         // or finer than the four decimals kept.
+        QString figure = it.value();
+        if (GroupsThousands(figure)) figure.remove(QLatin1Char(','));
         bool number = false;
-        const double d = it.value().toDouble(&number);
+        const double d = figure.toDouble(&number);
         const bool beyond = number && std::isfinite(d);
-        const std::optional<Currency> rounded = beyond ? Currency::fromString(it.value()) : std::nullopt;
+        const std::optional<Currency> rounded = beyond ? Currency::fromString(figure) : std::nullopt;
         const bool fine = rounded && plat::db::SqlLiterals::holdsExactly(*rounded);
         // The user may let a cell that is no number go in as 0; an amount
         // beyond what the book stores, or finer, is a figure of the sheet,

@@ -154,8 +154,10 @@ TEST_P(ImportLimitWindow, AnAmountTheBookCannotStoreKeepsItsRowOutAndIsNamed)
 // "0.00001" as 0, without a word. Its row stays out, named in the summary
 // with the reason, even with the cells that are no number let in as 0.
 // A sum the sheet computed (0.1 + 0.2, written with the binary noise past
-// the fifteenth digit) is the 0.3 the sheet shows, and goes in.
-TEST_P(ImportLimitWindow, AFigureFinerThanFourDecimalsKeepsItsRowOutAndIsNamed)
+// the fifteenth digit) is the 0.3 the sheet shows, and goes in; so does a
+// figure the sheet keeps as text grouped in thousands ("1,234.50" was no
+// number, and went in as 0 with those let in).
+TEST_P(ImportLimitWindow, AFigureGoesInAsTheSheetShowsItOrItsRowStaysOutNamed)
 {
     open(Admin());
     ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
@@ -172,6 +174,10 @@ TEST_P(ImportLimitWindow, AFigureFinerThanFourDecimalsKeepsItsRowOutAndIsNamed)
         {0.1 + 0.2, "0.3"},
         {QStringLiteral("0.00001"), ""},
         {QStringLiteral("7.50000"), "7.5"},
+        // Kept by the sheet as text, in thousands: was no number, and
+        // with those let in went in as 0.
+        {QStringLiteral("1,234.50"), "1234.5"},
+        {QStringLiteral("1,234.56789"), ""},
     };
     QTemporaryDir dir;
     int n = 0;

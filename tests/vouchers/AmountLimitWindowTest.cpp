@@ -630,6 +630,10 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         {"1", "1 2", "单价 不是合法的数值。", "1 2"},
         {"1", "*12", "单价 不是合法的数值。", "*12"},
         {"1", "0.00001", "单价 不是合法的数值。", "0.00001"},
+        // Grouped or after a currency mark, finer than the ten-thousandth
+        // kept: were stored rounded, as 1234.5679 and 12.3457.
+        {"1", "1,234.56789", "单价 不是合法的数值。", "1,234.56789"},
+        {"1", "¥12.34567", "单价 不是合法的数值。", "¥12.34567"},
         {"１.２３４５６", "1", "数量 不是合法的数值。", "１.２３４５６"},
         // Full-width digits read: the refusal is the price's.
         {"３", "abc", "单价 不是合法的数值。", "abc"},
