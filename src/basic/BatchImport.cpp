@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "core/CellValues.h"
 #include "core/Currency.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -105,9 +106,18 @@ void TImportRow::SetCell(int cell, const Variant& value)
             } catch (const Exception&) {
                 bad = true;
             }
-        } else {
-            // A text longer than any kept is no amount, unread.
-            bad = !text.isEmpty() && (text.size() > kMaxImportText || !TryStrToCurr(text, money));
+            // A figure with decimals beyond the four kept (12.34567) is not
+            // rounded to a figure the sheet does not hold. It is judged as
+            // the spreadsheet shows it, to fifteen digits: a sum the sheet
+            // computed (0.1 + 0.2) carries binary noise past them.
+            if (!bad && value.type() == VarType::Double &&
+                !Currency::fromExactString(QString::number(value.toDouble(), 'g', 15)))
+                bad = true;
+        } else if (!text.isEmpty()) {
+            // A text longer than any kept is no amount, unread. A figure
+            // a sheet keeps as text is read as money is ("1,234.50" too),
+            // and one with decimals beyond the four kept is not rounded.
+            bad = text.size() > kMaxImportText || !TryStrToMoney(text, money);
         }
         // Beyond what every book stores exactly the save would refuse it:
         // the preview says so now.
@@ -152,16 +162,23 @@ const QStringList& TImportRow::Reasons()
     if (BadGuid) reasons << Format(QStringLiteral("全球识别码(GUID)无效: %s"), {BadGuid->left(64)});
     for (auto it = BadTexts.cbegin(); it != BadTexts.cend(); ++it) reasons << it.value();
     for (auto it = BadNumbers.cbegin(); it != BadNumbers.cend(); ++it) {
-        // A number that is no amount is too large (or too small) for one.
+        // A number that is no amount is too large (or too small) for one,
+        // or finer than the four decimals kept.
+        QString figure = it.value();
+        if (GroupsThousands(figure)) figure.remove(QLatin1Char(','));
         bool number = false;
-        const double d = it.value().toDouble(&number);
+        const double d = figure.toDouble(&number);
         const bool beyond = number && std::isfinite(d);
+        const std::optional<Currency> rounded = beyond ? Currency::fromString(figure) : std::nullopt;
+        const bool fine = rounded && plat::db::SqlLiterals::holdsExactly(*rounded);
         // The user may let a cell that is no number go in as 0; an amount
-        // beyond what the book stores is a figure of the sheet, and 0 is
-        // never what it said.
+        // beyond what the book stores, or finer, is a figure of the sheet,
+        // and 0 is never what it said.
         if (AcceptBadNumbers && !beyond) continue;
-        reasons << (beyond ? AmountBeyondText(Cells[it.key()].Caption, it.value().left(64))
-                           : Format(QStringLiteral("%s 不是数字: %s"), {Cells[it.key()].Caption, it.value().left(64)}));
+        const QString& caption = Cells[it.key()].Caption;
+        reasons << (fine     ? Format(QStringLiteral("%s 小数最多 4 位: %s"), {caption, it.value().left(64)})
+                    : beyond ? AmountBeyondText(caption, it.value().left(64))
+                             : Format(QStringLiteral("%s 不是数字: %s"), {caption, it.value().left(64)}));
     }
     reasons.removeAll(QString());
     m_reasons = reasons;

@@ -174,13 +174,15 @@ Variant TextToCellValue(const QString& text, quint32 flags)
 
 bool TryStrToMoney(const QString& text, Currency& value)
 {
-    if (TryStrToCurr(text, value)) return true;
     // Commas only where they group thousands: "1,5" or "12,34" is no
     // grouped figure (one and a half? fifteen?) and was read as 15.
-    if (!GroupsThousands(text)) return false;
     QString plain = text;
-    plain.remove(QLatin1Char(','));
-    return TryStrToCurr(plain, value);
+    if (GroupsThousands(text)) plain.remove(QLatin1Char(','));
+    // A figure finer than the ten-thousandth kept is not rounded to one
+    // the text does not say ("1,234.56789" was 1234.5679).
+    const std::optional<Currency> read = Currency::fromExactString(plain);
+    if (read) value = *read;
+    return read.has_value();
 }
 
 bool GroupsThousands(const QString& text)

@@ -45,7 +45,8 @@ QString FormatCellValue(quint32 flags, const Variant& value);
 // does not read as that kind stays a string.
 Variant TextToCellValue(const QString& text, quint32 flags);
 // Money from a text, also with thousands separators ("1,234.50"); a comma
-// anywhere else ("1,5") does not read.
+// anywhere else ("1,5"), or decimals beyond the four kept ("12.34567"),
+// does not read.
 bool TryStrToMoney(const QString& text, Currency& value);
 // True when the text is a figure whose commas group its whole part in
 // thousands ("1,234", "-12,345.5").

@@ -311,6 +311,10 @@ std::optional<Currency> ReadAmountText(const QString& text, int power)
     if (raw >= decimal128(9223372036854775807LL) || raw <= decimal128(-9223372036854775807LL)) return std::nullopt;
     long long n = std::decimal::decimal_to_long_long(raw);
     const decimal128 rest = raw - decimal128(n), half = decimal128(5) / decimal128(10);
+    // A figure typed as it is, finer than the ten-thousandth kept, is not
+    // rounded to one nobody typed (12.34567 to 12.3457, 0.00001 to 0); a
+    // formula's result is the program's own figure, rounded.
+    if (rest != decimal128(0) && number == NormalizeFullWidth(text)) return std::nullopt;
     if (rest >= half) ++n;
     else if (rest <= -half) --n;
     return Currency::fromRaw(n);

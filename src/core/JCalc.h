@@ -55,7 +55,8 @@ bool CalcExpression(const QString& text, QString& result);
 bool EvaluateExpression(const QString& text, QString& result);
 
 // A number, a full-width number or a formula as an amount of ten-thousandths,
-// the value first multiplied by 10^power (4: a text in ten thousand yuan)
-// and then rounded half away from zero at the fourth decimal. Nothing for a
-// text that is none of these or whose amount is out of range.
+// the value first multiplied by 10^power (4: a text in ten thousand yuan);
+// a formula's result is rounded half away from zero at the fourth decimal.
+// Nothing for a text that is none of these, whose amount is out of range,
+// or a number typed finer than the ten-thousandth.
 std::optional<Currency> ReadAmountText(const QString& text, int power = 0);

@@ -216,10 +216,11 @@ QString afterCurrencyMark(const QString& text)
 }
 
 // The plain decimal form first (what the lines write), then every form the
-// money reading takes.
-bool readMoney(const QString& text, Currency& value)
+// money reading takes. A figure typed is read as typed or not at all; a
+// formula's result is rounded to the four decimals kept.
+bool readMoney(const QString& text, Currency& value, bool typed)
 {
-    if (std::optional<Currency> v = Currency::fromString(text)) {
+    if (std::optional<Currency> v = typed ? Currency::fromExactString(text) : Currency::fromString(text)) {
         value = *v;
         return true;
     }
@@ -588,13 +589,13 @@ void TWareRow::setTypedPrice(const QString& text)
         return;
     }
     Currency p;
-    if (readMoney(plain, p)) {
+    if (readMoney(plain, p, true)) {
         m_price = p;
         return;
     }
     const std::optional<QString> r =
         m_kind->PriceInput == P::Evaluate ? evaluateText(text) : calcText(text);
-    if ((r && readMoney(*r, p)) || readMoney(afterCurrencyMark(plain), p)) {
+    if ((r && readMoney(*r, p, false)) || readMoney(afterCurrencyMark(plain), p, true)) {
         m_price = p;
         return;
     }

@@ -55,6 +55,9 @@ TEST(CellValuesTest, TextToCellValue)
         {"1,234.50", Money, Variant(money("1234.5")), VarType::Currency},
         {"12", Money | Number, Variant(money("12")), VarType::Currency},  // money first
         {"12x", Money, Variant("12x"), VarType::String},
+        // A filter's figure finer than a money cell keeps is compared as
+        // typed: "< 0.00001" rounded to "< 0" left out the rows at 0.
+        {"0.00001", Money, Variant("0.00001"), VarType::String},
         {"42", Number, Variant(42), VarType::Integer},
         {" 42 ", Number, Variant(42), VarType::Integer},
         {"4.5", Number, Variant(4.5), VarType::Double},
@@ -105,6 +108,9 @@ TEST(CellValuesTest, TryStrToMoney)
         // A comma that groups no thousands: "1,5" was 15.
         {"1,5", false, "0"}, {"12,34", false, "0"}, {"1,2345", false, "0"}, {",123", false, "0"},
         {"1,234,567.25", true, "1234567.25"}, {"+12,345.", true, "12345"},
+        // Finer than the ten-thousandth kept: not rounded to 1234.5679.
+        {"1,234.5678", true, "1234.5678"}, {"1,234.56789", false, "0"}, {"12.34567", false, "0"},
+        {"0.00001", false, "0"}, {"1.50000", true, "1.5"},
     };
     for (const auto& c : cases) {
         Currency v;

@@ -129,8 +129,18 @@ TEST(JCalc, AmountTextsAreReadExactlyInTheirUnit)
     const Amount cases[] = {
         {"12345.6", 0, true, 123456000},
         {"1.23456", 4, true, 123456000},  // ten thousand yuan: five decimals still exact
-        {"0.00005", 0, true, 1},          // half a ten-thousandth rounds away from zero
-        {"-0.00005", 0, true, -1},
+        // A figure typed finer than the ten-thousandth is not rounded to one
+        // nobody typed (0.00005 was 0.0001, 12.34567 was 12.3457).
+        {"0.00005", 0, false, 0},
+        {"-0.00005", 0, false, 0},
+        {"12.34567", 0, false, 0},
+        {"１２.３４５６７", 0, false, 0},
+        {"1.234567891", 4, false, 0},
+        {"12.34560", 0, true, 123456},
+        // A formula's result is the program's figure: half a ten-thousandth
+        // rounds away from zero.
+        {"0.00001*5", 0, true, 1},
+        {"10/3", 0, true, 33333},
         {"100+50*2", 0, true, 2000000},
         {"１２３．５", 0, true, 1235000},
         {"0.1+0.2", 4, true, 30000000},

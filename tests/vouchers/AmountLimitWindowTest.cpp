@@ -630,6 +630,10 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         {"1", "1 2", "单价 不是合法的数值。", "1 2"},
         {"1", "*12", "单价 不是合法的数值。", "*12"},
         {"1", "0.00001", "单价 不是合法的数值。", "0.00001"},
+        // Grouped or after a currency mark, finer than the ten-thousandth
+        // kept: were stored rounded, as 1234.5679 and 12.3457.
+        {"1", "1,234.56789", "单价 不是合法的数值。", "1,234.56789"},
+        {"1", "¥12.34567", "单价 不是合法的数值。", "¥12.34567"},
         {"１.２３４５６", "1", "数量 不是合法的数值。", "１.２３４５６"},
         // Full-width digits read: the refusal is the price's.
         {"３", "abc", "单价 不是合法的数值。", "abc"},
@@ -713,6 +717,62 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
     }
+}
+
+// A quotation's discount applied to its lines' total, typed as a clerk
+// does: the quoted amount shown and stored is the percentage of the total
+// to the cent, taken exactly (90 % of 1,000,000 was shown and stored as
+// 899,999.98, the percentage held in single precision); one past what the
+// book stores (110 % of 500,000,000,000) is refused at the discount with
+// the form open, and nothing is written.
+TEST_P(AmountLimitWindow, AQuotationsDiscountIsTakenExactlyAndAQuotedAmountBeyondTheBookIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    const struct {
+        const char *quantity, *price, *percent, *shown, *refusal;
+    } quotes[] = {
+        {"1", "1000000", "90", "900,000.00", ""},
+        {"3", "111.11", "33", "110.00", ""},
+        {"1", "300000000000", "120", "360,000,000,000.00", ""},
+        {"1", "500000000000", "110", "550,000,000,000.00", "报价金额 不是合法的数值。"},
+    };
+    const QString count = QStringLiteral("select Count(1) from V_Quotation");
+    const int before = value(count).toInt();
+    QStringList seen, expected;
+    for (const auto& q : quotes) {
+        SelectLastRow pick;
+        DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            PickByName(f->OrganEdit, QStringLiteral("东风机械"));
+            TAdvDrawGrid* grid = f->DrawGrid1;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+            for (const char* text : {"A-1", q.quantity, q.price}) {
+                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(text));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            typeInto(f, "EPercent", QString::fromUtf8(q.percent));
+            const QString shown = f->findChild<QLineEdit*>(QStringLiteral("EPayAbleAmount"))->text();
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            seen << QStringLiteral("%1x%2 at %3: %4 %5 %6")
+                        .arg(QString::fromUtf8(q.quantity), QString::fromUtf8(q.price), QString::fromUtf8(q.percent), shown,
+                             f->isVisible() ? "open" : "closed", f->isVisible() ? f->LastBalloonTitle : QString());
+            if (!f->isVisible()) return;
+            EXPECT_EQ(QApplication::focusWidget(), f->findChild<QWidget*>(QStringLiteral("EPercent")));
+            boxes.answer(IDYES);  // the lines typed are given up
+            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+        }});
+        ASSERT_TRUE(clickTaskButton("AcQuotation"));
+        ASSERT_EQ(script.shown, 1);
+        expected << QStringLiteral("%1x%2 at %3: %4 %5 %6")
+                        .arg(QString::fromUtf8(q.quantity), QString::fromUtf8(q.price), QString::fromUtf8(q.percent),
+                             QString::fromUtf8(q.shown), *q.refusal ? "open" : "closed", QString::fromUtf8(q.refusal));
+    }
+    EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(value(count).toInt(), before + 3);
+    for (const char* amount : {"110", "900000", "360000000000"})
+        EXPECT_EQ(value(QStringLiteral("select Count(1) from V_Quotation where WareAmount=%1").arg(QLatin1String(amount))),
+                  QStringLiteral("1"))
+            << amount;
 }
 
 // Figures a clerk types in the forms a person types them, each read as the
@@ -1107,7 +1167,10 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          "ECount",
          QList<Entered>{{"abc", false, count}, {"12abc", false, count}, {"", false, count}, {"-", false, count},
                         {"1,234.5", false, count}, {"12345678901234567", false, count},
-                        {"900000000000000", false, count}, {"4 件", true, count}, {QStringLiteral("４"), true}},
+                        {"900000000000000", false, count}, {"4 件", true, count},
+                        // Finer than the ten-thousandth kept: was stored
+                        // rounded (1.2346, 0) without a word.
+                        {"1.23456", false, count}, {"0.00001", true, count}, {QStringLiteral("４"), true}},
          [](AmountLimitWindow& t) {
              return t.value(QStringLiteral("select Count(1) from RWareIn")) + QLatin1Char('|') +
                     QString::number(t.conn->QueryValue(QStringLiteral("select (select Sum(Amount) from RWareIn) - "

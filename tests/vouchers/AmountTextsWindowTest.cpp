@@ -308,9 +308,10 @@ TEST_P(AmountTextsWindow, LongBalanceLinesKeepEveryBoxInsideTheScreen)
 }
 
 // Amounts typed into a receipt that the book cannot hold exactly: beyond
-// what the program counts in at all, sixteen places, and just past the
+// what the program counts in at all, sixteen places, just past the
 // largest a double keeps to the ten-thousandth (600000000000.0003 would come
-// back as .0002). Each is refused at the form with the amount's balloon
+// back as .0002), and finer than the ten-thousandth (12.34567 was stored as
+// 12.3457 and 0.00001 as 0 without a word). Each is refused at the form with the amount's balloon
 // naming the range, the form stays open and nothing is written; the largest
 // amount the book holds is saved and read back to the last ten-thousandth.
 TEST_P(AmountTextsWindow, AmountsBeyondWhatTheBookHoldsAreRefusedAtTheForm)
@@ -320,7 +321,7 @@ TEST_P(AmountTextsWindow, AmountsBeyondWhatTheBookHoldsAreRefusedAtTheForm)
     book = window->GetAccountBook();
     ASSERT_TRUE(book);
     const char* beyond[] = {"987654321098765.43", "98765432109876.54", "549755813888.0001", "-549755813888.0001",
-                            "600000000000.0003"};
+                            "600000000000.0003", "12.34567", "0.00001", "１２.３４５６７"};
     QStringList refused;
     bool closed = false;
     SelectLastRow pick;
@@ -329,10 +330,10 @@ TEST_P(AmountTextsWindow, AmountsBeyondWhatTheBookHoldsAreRefusedAtTheForm)
         PickByName(f->ECustElement, custName());
         PickByName(f->ECapitalAccountElement, QStringLiteral("现金"));
         for (const char* typed : beyond) {
-            TypeInto(f->EAmount, QLatin1String(typed));
+            TypeInto(f->EAmount, QString::fromUtf8(typed));
             QTest::mouseClick(f->BtOK, Qt::LeftButton);
             TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
-            refused << QStringLiteral("%1 %2 %3%4").arg(QLatin1String(typed), f->isVisible() ? "open" : "closed",
+            refused << QStringLiteral("%1 %2 %3%4").arg(QString::fromUtf8(typed), f->isVisible() ? "open" : "closed",
                                                          b && b->Visible() ? b->Title() : QString(),
                                                          b && b->Visible() ? b->Text().simplified() : QString());
             if (!f->isVisible()) return;
@@ -353,8 +354,8 @@ TEST_P(AmountTextsWindow, AmountsBeyondWhatTheBookHoldsAreRefusedAtTheForm)
 
     QStringList expected;
     for (const char* typed : beyond)
-        expected << QStringLiteral("%1 open 金额 不是合法的数值。提示:在本系统中,金额 需在 ±549,755,813,888.00 之内")
-                        .arg(QLatin1String(typed));
+        expected << QStringLiteral("%1 open 金额 不是合法的数值。提示:在本系统中,金额 需在 ±549,755,813,888.00 之内,小数最多 4 位")
+                        .arg(QString::fromUtf8(typed));
     EXPECT_EQ(refused.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     EXPECT_TRUE(closed);
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");

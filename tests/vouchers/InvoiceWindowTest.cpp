@@ -178,9 +178,9 @@ TEST_P(InvoiceWindow, AnInvoiceIssuedAndRedReversedLeavesTheAllListAtZero)
         {QStringLiteral("ECustElement"), QStringLiteral("客户 不能为空。"), QStringLiteral("提示:请选择输入")},
         {QStringLiteral("EAmount"), QStringLiteral("价税合计 不是合法的数值。"), QStringLiteral("提示:在本系统中,金额>0")},
         {QStringLiteral("EPurePrice"), QStringLiteral("不含税价 不是合法的数值。"),
-         QStringLiteral("提示:在本系统中,不含税价 需在 ±549,755,813,888.00 之内")},
+         QStringLiteral("提示:在本系统中,不含税价 需在 ±549,755,813,888.00 之内,小数最多 4 位")},
         {QStringLiteral("ETax"), QStringLiteral("税金 不是合法的数值。"),
-         QStringLiteral("提示:在本系统中,税金 需在 ±549,755,813,888.00 之内")},
+         QStringLiteral("提示:在本系统中,税金 需在 ±549,755,813,888.00 之内,小数最多 4 位")},
     };
     EXPECT_EQ(refusals, expected);
     EXPECT_FALSE(sn.isEmpty());

@@ -23,6 +23,6 @@ bool AmountHeld(TMoneyEdit* box, const QString& caption, const TRefuseAt& refuse
 bool RefuseAmount(QWidget* at, const QString& caption, const TRefuseAt& refuse)
 {
     return refuse(at, Format(QStringLiteral("%0:s 不是合法的数值。"), {caption}),
-                  Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需在 ±%1:s 之内"),
+                  Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需在 ±%1:s 之内,小数最多 4 位"),
                          {caption, FormatMoney(Currency::fromRaw(plat::db::SqlLiterals::kExactMoneyRaw))}));
 }

@@ -18,8 +18,9 @@ bool RefuseAt(QWidget* box, const QString& title, const QString& text);
 using TRefuseAt = std::function<bool(QWidget* box, const QString& title, const QString& text)>;
 // True when the money box holds an amount the book can store; else refused
 // at the box, "%0:s 不是合法的数值。" of the caption with the range as the
-// hint: a typed text that is no number (which would read as 0), or an
-// amount beyond the book's range (see TMoneyEdit::IsBeyondBook).
+// hint: a typed text that is no number (which would read as 0), an
+// amount beyond the book's range or typed finer than the ten-thousandth it
+// keeps (see TMoneyEdit::IsBeyondBook).
 bool AmountHeld(TMoneyEdit* box, const QString& caption, const TRefuseAt& refuse = RefuseAt);
 // That refusal at `at` (a box, or a grid whose refuse marks the cell).
 // Always false.

@@ -55,6 +55,12 @@ void TMoneyEdit::SetValue(Currency value)
 void TMoneyEdit::SetMoneyUnit(TMoneyUnit unit)
 {
     if (unit == m_unit) return;
+    // A typed text that does not read (a word, a figure beyond the book or
+    // finer than it keeps) stays as typed, in its unit, for the form to
+    // refuse: written back in the other unit it became an empty box.
+    if (text() != m_writtenText && !text().trimmed().isEmpty() &&
+        !ReadAmountText(text(), m_unit == Mu_Ten_thousand ? 4 : 0))
+        return;
     const Currency value = Value();
     m_unit = unit;
     SetValue(value);
@@ -63,8 +69,9 @@ void TMoneyEdit::SetMoneyUnit(TMoneyUnit unit)
 
 bool TMoneyEdit::IsPlainAmount() const
 {
+    // A plain figure finer than the box keeps does not read either.
     Currency ignored;
-    return TryStrToCurr(text(), ignored);
+    return TryStrToCurr(text(), ignored) && ReadAmountText(text(), m_unit == Mu_Ten_thousand ? 4 : 0);
 }
 
 bool TMoneyEdit::IsBeyondBook() const
@@ -73,7 +80,7 @@ bool TMoneyEdit::IsBeyondBook() const
     if (text() != m_writtenText) {
         QString number;
         if (!CalcExpression(text(), number)) return false;  // no number at all
-        value = ReadAmountText(text(), m_unit == Mu_Ten_thousand ? 4 : 0);  // nothing: beyond Currency's range
+        value = ReadAmountText(text(), m_unit == Mu_Ten_thousand ? 4 : 0);  // nothing: beyond Currency's range, or finer
     }
     return !value || !plat::db::SqlLiterals::holdsExactly(*value);
 }

@@ -463,16 +463,14 @@ bool TFmGoodsVoucher::quantitiesRead()
 
 bool TFmGoodsVoucher::refuseFigure(int col, int row, const QString& caption, bool typed)
 {
-    // A figure typed into a line's cell is also refused for decimals past
-    // the four the line keeps, and a quantity for any comma, a price for
-    // one that does not group thousands: say so beside the bounds.
+    // A figure typed into a line's cell is also refused for a quantity's
+    // comma, a price's comma that does not group thousands: say so beside
+    // the bounds and the four decimals kept that every amount's refusal
+    // names.
     QString why;
-    if (typed) {
-        why = QStringLiteral(",小数最多 4 位");
-        if (NormalizeFullWidth(DrawGrid1->GetEditText(col, row)).contains(u','))
-            why += col == m_kind->QuantityColumn ? QStringLiteral(",不能带逗号(千位分隔符)")
-                                                 : QStringLiteral(",逗号只能每三位分隔千位");
-    }
+    if (typed && NormalizeFullWidth(DrawGrid1->GetEditText(col, row)).contains(u','))
+        why = col == m_kind->QuantityColumn ? QStringLiteral(",不能带逗号(千位分隔符)")
+                                            : QStringLiteral(",逗号只能每三位分隔千位");
     return RefuseAmount(DrawGrid1, caption, [this, col, row, why](QWidget*, const QString& title, const QString& text) {
         return cellBalloon(col, row, title, text + why);
     });

@@ -47,6 +47,15 @@ TEST(MoneyEdit, TypedTextsInEachUnitGiveTheirAmountAndDisplay)
         {"abc", Mu_Default, true, "0", "0.00", true},
         {"1.2346", Mu_Ten_thousand, true, "12346", "1.2346", false},
         {"1.23456", Mu_Ten_thousand, true, "12345.6", "1.2346", false},  // five decimals kept
+        {"1.23456789", Mu_Ten_thousand, true, "12345.6789", "1.2346", false},
+        // Finer than the ten-thousandth of a yuan kept: no amount, as a
+        // word is (it was rounded to 12.3457, to 0, without a word); a
+        // formula's result is the program's figure, rounded.
+        {"12.34567", Mu_Default, true, "0", "0.00", true},
+        {"0.00001", Mu_Default, false, "0", "0.00", true},
+        {"１２.３４５６７", Mu_Default, true, "0", "0.00", true},
+        {"1.234567891", Mu_Ten_thousand, true, "0", "0", true},
+        {"10/3", Mu_Default, true, "3.3333", "3.33", true},
         {"5", Mu_Ten_thousand, false, "50000", "5", false},
         {"2*3", Mu_Ten_thousand, true, "60000", "6", true},
     };
@@ -112,6 +121,17 @@ TEST(MoneyEdit, ADoubleClickOnTheStripTogglesTheUnit)
     testsupport::doubleClick(f.edit, Qt::LeftButton, Qt::NoModifier, strip);
     EXPECT_EQ(f.edit->MoneyUnit(), Mu_Default);
     EXPECT_EQ(f.edit->text(), QStringLiteral("50000"));
+    // A typed text that does not read stays as typed, in its unit: written
+    // back in the other unit it became an empty box.
+    for (const char* typed : {"12.34567", "abc"}) {
+        SCOPED_TRACE(typed);
+        f.edit->setFocus();
+        f.edit->selectAll();
+        typeText(f.edit, QString::fromUtf8(typed));
+        testsupport::doubleClick(f.edit, Qt::LeftButton, Qt::NoModifier, strip);
+        EXPECT_EQ(f.edit->MoneyUnit(), Mu_Default);
+        EXPECT_EQ(f.edit->text(), QString::fromUtf8(typed));
+    }
     // A double click on the text itself selects, as in any edit.
     testsupport::doubleClick(f.edit, Qt::LeftButton, Qt::NoModifier, QPoint(10, f.edit->height() / 2));
     EXPECT_EQ(f.edit->MoneyUnit(), Mu_Default);

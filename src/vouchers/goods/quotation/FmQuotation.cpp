@@ -14,8 +14,10 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/SmallEdits/IntEdit.h"
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "core/MoneyText.h"
+#include "db/Literals.h"
 #include "product/ZelvoInterfaces.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 
@@ -102,19 +104,26 @@ TFmQuotation::TFmQuotation(ISqlAccountBookElement* book, QWidget* parent)
     tick->start(200);
 }
 
-Currency TFmQuotation::QuotedAmount()
+std::optional<Currency> TFmQuotation::QuotedAmount()
 {
-    const Currency total = m_lines ? m_lines->GetTotal() : Currency();
-    const float factor = float(EPercent->Value()) / 100.0f;
-    // To the cent: a quotation never quotes below a cent's precision.
-    return RoundMoney(2, Currency::fromDouble(double(factor) * total.toDouble()));
+    try {
+        const Currency total = m_lines ? m_lines->GetTotal() : Currency();
+        // The percentage taken exactly, as hundredths: in single precision
+        // 90 % of 1,000,000 quoted 899,999.98. To the cent: a quotation
+        // never quotes below a cent's precision.
+        return RoundMoney(2, total * Currency::fromRaw(qint64(EPercent->Value()) * (Currency::kScale / 100)));
+    } catch (const EConvertError&) {
+        // Beyond what the program counts in: no amount.
+        return std::nullopt;
+    }
 }
 
 void TFmQuotation::UpdateTotals()
 {
     const Currency total = m_lines ? m_lines->GetTotal() : Currency();
     LbSum->setText(FormatCurr(QStringLiteral(",0.00"), total));
-    EPayAbleAmount->setText(FormatCurr(QStringLiteral(",0.00"), QuotedAmount()));
+    const std::optional<Currency> quoted = QuotedAmount();
+    EPayAbleAmount->setText(quoted ? FormatCurr(QStringLiteral(",0.00"), *quoted) : QString());
 }
 
 ComPtr<IElement> TFmQuotation::organOf(TGoodsVoucher* v)
@@ -152,16 +161,29 @@ void TFmQuotation::written(TGoodsVoucher* w)
 {
     w->SetField(QStringLiteral("Cust_Linkman_Name"), ELinkMan_Name->text());
     w->SetField(QStringLiteral("Cust_Linkman_Phone"), ELinkMan_Phone->text());
-    w->SetField(QStringLiteral("WareAmount"), QuotedAmount());
+    w->SetField(QStringLiteral("WareAmount"), QuotedAmount().value_or(Currency()));
 }
 
 bool TFmQuotation::kindFieldsPass()
 {
     if (!ReadWholeNumber(EPercent->text()))
         return balloon(EPercent, QStringLiteral("折扣不能为空。"), QStringLiteral("\r\n\r\n提示:在本系统中,折扣需为数字(如0.8)"));
+    const TRefuseAt here = [this](QWidget* box, const QString& title, const QString& text) {
+        return balloon(box, title, text);
+    };
     // A figure outside the box's bounds is refused rather than quoted.
-    return WholeNumberHeld(EPercent, QStringLiteral("折扣"),
-                           [this](QWidget* box, const QString& title, const QString& text) { return balloon(box, title, text); });
+    if (!WholeNumberHeld(EPercent, QStringLiteral("折扣"), here)) return false;
+    // The quoted amount is the form's own figure: one past what the book
+    // stores (120 % of 500,000,000,000) is refused at the discount that
+    // makes it, never saved to fail or stored as another. Lines whose own
+    // total the book cannot store are refused at their cells.
+    try {
+        if (!m_lines || !plat::db::SqlLiterals::holdsExactly(m_lines->GetTotal())) return true;
+    } catch (const EConvertError&) {
+        return true;
+    }
+    const std::optional<Currency> quoted = QuotedAmount();
+    return (quoted && plat::db::SqlLiterals::holdsExactly(*quoted)) || RefuseAmount(EPercent, QStringLiteral("报价金额"), here);
 }
 
 bool TFmQuotation::linePrice(IWareElement* ware, Currency& price)

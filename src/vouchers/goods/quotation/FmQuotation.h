@@ -30,8 +30,9 @@ public:
 
     // The lines' total and the quoted amount as the boxes show them.
     void UpdateTotals();
-    // round(percentage / 100 * lines' total), to the cent.
-    Currency QuotedAmount();
+    // round(percentage / 100 * lines' total), to the cent; nothing when
+    // it lies beyond what the program counts in.
+    std::optional<Currency> QuotedAmount();
 
 protected:
     ComPtr<IElement> organOf(TGoodsVoucher* voucher) override;
