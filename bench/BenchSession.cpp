@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "schema/BookUpgrade.h"
 #include "ZelvoKinds.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
@@ -57,6 +58,10 @@ QString KeptSqliteBookFile(const BenchBookStore& book, const QString& kind, cons
     if (folder == QLatin1String("off")) return {};
     QCryptographicHash key(QCryptographicHash::Sha256);
     key.addData(fill.join(QLatin1Char('\n')).toUtf8());
+    // An upgrade step may change a book's version and nothing of its tables
+    // here (one changed only PostgreSQL's clock): a book kept before it would
+    // be upgraded as it opens, behind a message box no one answers.
+    key.addData(QByteArray::number(zelvo::schema::SchemaVersion()));
     sqlite3* db = OpenBareSqlite(book.file, book.conn.get());
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "select type, name, coalesce(sql,'') from sqlite_master order by type, name", -1, &st, nullptr);
