@@ -19,12 +19,14 @@
 #include <optional>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTextBlock>
 
 #include "app/FmMSNMsg.h"
+#include "app/IdleScheduler.h"
 #include "app/MsnPaintBox.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -162,6 +164,29 @@ protected:
         return found;
     }
 
+    // The program's links in the HTML of the element's page that have no
+    // text to click (a picture alone is none either): the page view shows
+    // nothing of them, so they are looked for where the page is written.
+    static QStringList blankLinks(IInterface* element)
+    {
+        ComPtr<IViewElement> view = query<IViewElement>(element);
+        const Variant data = view ? view->GetPageData() : Variant();
+        QString html;
+        if (data.type() == VarType::String) html = data.toString();
+        else if (ComPtr<IHtmlAble> able = query<IHtmlAble>(data.toInterface())) able->GetHtml(nullptr, html);
+        static const QRegularExpression link(
+            QStringLiteral("<a\\s[^>]*href\\s*=\\s*[\"'](zizorur:[^\"']*)[\"'][^>]*>(.*?)</a\\s*>"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        QStringList blank;
+        for (QRegularExpressionMatchIterator it = link.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(2).remove(tag).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).trimmed().isEmpty())
+                blank << m.captured(1);
+        }
+        return blank;
+    }
+
     // A press and release on the anchor's text, scrolled into view first.
     static void click(QTextBrowser* browser, const TAnchor& a)
     {
@@ -283,6 +308,10 @@ protected:
             t.remove(QRegularExpression(QStringLiteral("\\s+")));
             return t.replace(QChar(0x5E10), QChar(0x8D26));  // 帐 -> 账
         };
+        // A record without a name is linked under the program's word for it.
+        if (ComPtr<IElement> e = query<IElement>(target);
+            e && e->GetCaption().trimmed().isEmpty() && text == UnnamedLinkText())
+            return true;
         const QString name = plain(nameOf(target)), said = plain(text);
         // A goods line names its ware by the ware's serial code.
         if (ComPtr<IWareElement> ware = query<IWareElement>(target);
@@ -350,6 +379,8 @@ protected:
             if (!html || !SameObject(window->GetHistory()->GetCurrent().get(), page.element.get())) continue;
             ++walk.pages;
             walk.shown << page.name;
+            const QStringList blank = blankLinks(page.element.get());
+            EXPECT_TRUE(blank.isEmpty()) << "links with no text to click: " << qPrintable(blank.join(u' '));
             for (const TAnchor& a : anchors(html->EmbedWB)) {
                 SCOPED_TRACE(qPrintable(a.text + QStringLiteral(" -> ") + a.href));
                 const std::optional<TClick> c = clickOn(page.element.get(), a);
@@ -427,6 +458,33 @@ protected:
             }
         ADD_FAILURE() << "the outbound voucher's page has no link to its customer";
         return std::nullopt;
+    }
+
+    // An information-centre notice with one link shown by the program, and
+    // kept on the screen; null when it does not show.
+    TFmMSNMsg* showNotice(const QString& caption, const QString& target)
+    {
+        TMSNMSG msg;
+        msg.Kind = 1;
+        msg.Title = QStringLiteral("信息中心:客户");
+        msg.Text = QStringLiteral("请查看");
+        msg.LinkCount = 1;
+        msg.Links[0].Caption = caption;
+        msg.Links[0].Target = target;
+        if (!program->ShowPopUp(msg)) return nullptr;
+        TFmMSNMsg* notice = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<TFmMSNMsg*>(w); n && !n->IsClosed() && n->ImgInfo()->Msg().Links[0].Caption == caption)
+                notice = n;
+        // As while the mouse rests on it: it stays however long a log-in takes.
+        if (notice) notice->tmrExit()->SetEnabled(false);
+        return notice;
+    }
+    // The notice's link clicked with the mouse.
+    static void clickLink(TFmMSNMsg* notice)
+    {
+        QTest::mouseClick(notice->ImgInfo(), Qt::LeftButton, {}, notice->ImgInfo()->GetAreaRect(TMsnArea::Link, 0).center());
+        QApplication::processEvents();
     }
 
     QList<TSample> samples;
@@ -697,21 +755,9 @@ TEST_P(PageLinks, ANoticesLinkToARecordOpensItOrSaysWhyNot)
     const QString gone = QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), TGUID::create());
     // The notice shown, its link of that caption clicked with the mouse.
     const auto clickNoticeLink = [&](const QString& caption, const QString& target) {
-        TMSNMSG msg;
-        msg.Kind = 1;
-        msg.Title = QStringLiteral("信息中心:客户");
-        msg.Text = QStringLiteral("请查看");
-        msg.LinkCount = 1;
-        msg.Links[0].Caption = caption;
-        msg.Links[0].Target = target;
-        ASSERT_TRUE(program->ShowPopUp(msg));
-        TFmMSNMsg* notice = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* n = qobject_cast<TFmMSNMsg*>(w); n && !n->IsClosed() && n->ImgInfo()->Msg().Links[0].Caption == caption)
-                notice = n;
+        TFmMSNMsg* notice = showNotice(caption, target);
         ASSERT_TRUE(notice) << "no notice shows";
-        QTest::mouseClick(notice->ImgInfo(), Qt::LeftButton, {}, notice->ImgInfo()->GetAreaRect(TMsnArea::Link, 0).center());
-        QApplication::processEvents();
+        clickLink(notice);
         notice->Close();
     };
     const struct {
@@ -749,6 +795,69 @@ TEST_P(PageLinks, ANoticesLinkToARecordOpensItOrSaysWhyNot)
         ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
         EXPECT_TRUE(boxes.last().text.contains(c.caption) && boxes.last().text.contains(QString::fromUtf8(c.said)))
             << qPrintable(boxes.last().text);
+    }
+}
+
+// Records whose name is blank or missing (rows another program wrote):
+// every link to them, on every page, has a text to click, the program's
+// word for what it cannot name, and opens the record; a ware without its
+// serial code is linked by its name.
+TEST_P(PageLinks, ARecordWithoutANameHasALinkToClickThatOpensIt)
+{
+    const struct {
+        TKind kind;
+        const char* column;
+        const char* value;
+    } blanked[] = {
+        {TKind::Customers, "CustName", "NULL"},        {TKind::Providers, "ProviderName", "' '"},
+        {TKind::StoreRooms, "StoreRoomName", "''"},    {TKind::Departments, "DepartmentName", "''"},
+        {TKind::RefOrgans, "RefOrganName", "''"},      {TKind::Models, "ModelName", "''"},
+        {TKind::CapitalAccounts, "CapitalAccountName", "''"}, {TKind::AccountHeadings, "HeadingName", "''"},
+        {TKind::LinkMen, "LinkName", "''"},            {TKind::Wares, "SerialCode", "''"},
+    };
+    for (const auto& b : blanked) {
+        const TSample* s = nullptr;
+        for (const TSample& each : samples)
+            if (each.kind == b.kind) s = &each;
+        ASSERT_TRUE(s);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set %s=%s where IID=%s;"),
+                                       {s->table, QString::fromLatin1(b.column), QString::fromLatin1(b.value),
+                                        conn->GuidToSQL(s->id)})),
+                  S_OK);
+    }
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    // Every page walked: none has a link without text, each link opens
+    // what it names.
+    const TWalk walk = walkEveryPage(startingPages(vouchers), true);
+    EXPECT_GE(walk.pages, 40);
+    // The sale's link to its customer, and its goods line's to the ware.
+    const std::optional<TSaleOfCustomer> shown = [&]() -> std::optional<TSaleOfCustomer> {
+        const TGUID kind = KindID(TKind::Outbound);
+        ComPtr<IInterface> sale = window->GetAccountBook()->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
+        if (!sale) return std::nullopt;
+        window->ShowElement(sale.get());
+        TSaleOfCustomer s;
+        s.voucher = sale;
+        s.page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        return s.page ? std::optional<TSaleOfCustomer>(s) : std::nullopt;
+    }();
+    ASSERT_TRUE(shown) << "the sale's page does not show";
+    const QList<TAnchor> links = anchors(shown->page->EmbedWB);
+    const struct {
+        QString text;
+        TGUID record;
+    } expected[] = {{UnnamedLinkText(), sample(TKind::Customers)}, {QStringLiteral("机油滤芯"), sample(TKind::Wares)}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(qPrintable(e.text));
+        const auto link = std::find_if(links.begin(), links.end(), [&](const TAnchor& a) { return a.text == e.text; });
+        ASSERT_NE(link, links.end()) << "no link reads so";
+        const std::optional<TClick> c = clickOn(shown->voucher.get(), *link);
+        ASSERT_TRUE(c);
+        ComPtr<IUniqueObject> now = query<IUniqueObject>(c->now);
+        EXPECT_TRUE(c->opened && now && now->GetID() == e.record) << "it did not open the record; " << qPrintable(c->said);
+        EXPECT_TRUE(dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage())) << "no page shows it";
     }
 }
 
