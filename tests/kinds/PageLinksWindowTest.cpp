@@ -861,6 +861,84 @@ TEST_P(PageLinks, ARecordWithoutANameHasALinkToClickThatOpensIt)
     }
 }
 
+// A notice's link names a record of the book the notice was shown for.
+// With another book open, one holding a record of the same key, or with
+// none, the click says that the notice's book is closed and opens nothing;
+// with its book open again it opens the record.
+TEST_P(PageLinks, ANoticesLinkOpensNoRecordOfAnotherBook)
+{
+    const TGUID customer = sample(TKind::Customers);
+    QString second;
+    if (postgres()) {
+        second = testdb::Databases::instance().copyOf(QStringLiteral("account-book"), [](const QString& a) {
+            zelvo::schema::CreateAccountBook(a, {QStringLiteral("Test book")});
+        });
+    } else {
+        second = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("second.zelvo"));
+        zelvo::schema::CreateAccountBook(second, {QStringLiteral("Second book")});
+    }
+    // The window lets the second book go before it is dropped.
+    const auto drop = qScopeGuard([this, second] {
+        if (window) window->CloseAccountBook();
+        if (postgres()) testdb::Databases::instance().drop(second);
+    });
+    {
+        auto ado = std::make_shared<TADOConnection>(second);
+        ado->open();
+        ComPtr<ISqlAdoConn> other = TAdoMsSqlDataConnBuilder{QString(), ado, second}.Build();
+        ASSERT_EQ(other->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,SerialCode,CustName) values (%s,%s,'W1','西方贸易');"),
+                                        {other->GuidToSQL(customer), other->GuidToSQL(KindID(TKind::Customers))})),
+                  S_OK);
+    }
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    const QString caption = QStringLiteral("东方机械");
+    TFmMSNMsg* notice = showNotice(caption, QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), customer));
+    ASSERT_TRUE(notice) << "no notice shows";
+    // The book disconnected and another connected from the file menu.
+    const auto disconnect = [&] { window->Action(QStringLiteral("acDisConnectCurrentAccountBook"))->trigger(); };
+    const auto connectTo = [&](const QString& book) {
+        program->GetOption()->SetDefaultUNC(book);
+        LoginAnswers answers({Admin()});
+        window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+        ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
+        ASSERT_TRUE(window->GetAccountBook());
+    };
+    const struct {
+        const char* book;
+        bool opens;
+    } cases[] = {{"none", false}, {"another", false}, {"its own", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        const QString which = QString::fromLatin1(c.book);
+        if (which == u"none") {
+            disconnect();
+        } else if (which == u"another") {
+            connectTo(second);
+        } else {
+            disconnect();
+            connectTo(address);
+        }
+        if (HasFatalFailure()) return;
+        ComPtr<IRoute> history = window->GetHistory();
+        ComPtr<IInterface> before = history ? history->GetCurrent() : nullptr;
+        const int asked = boxes.count();
+        clickLink(notice);
+        ComPtr<IElement> now = query<IElement>(history ? history->GetCurrent() : nullptr);
+        if (c.opens) {
+            EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
+            EXPECT_TRUE(now && now->GetID() == customer && now->GetCaption() == caption) << "the customer did not open";
+            continue;
+        }
+        EXPECT_EQ(history ? history->GetCurrent().get() : nullptr, before.get())
+            << "it opened " << qPrintable(now ? now->GetCaption() : QString());
+        ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(caption) && boxes.last().text.contains(QStringLiteral("已关闭")))
+            << qPrintable(boxes.last().text);
+    }
+    notice->Close();
+}
+
 TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)
 {
     const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
