@@ -832,6 +832,7 @@ int TFmMain::CloseAccountBook()
         program->RemoveIdleTask(m_viewTask.get());
         program->RemoveIdleTask(m_focusTask.get());
     }
+    if (m_viewTask) m_viewTask->Forget();
     for (TViewPage& entry : m_pages)
         if (entry.Page) entry.Page->Clear();
     if (m_history) {

@@ -939,6 +939,54 @@ TEST_P(PageLinks, ANoticesLinkOpensNoRecordOfAnotherBook)
     notice->Close();
 }
 
+// A record another user deletes while its page is shown: the window's idle
+// refresh says once that it is gone and then neither reads nor draws it
+// again, however often it steps; the refresh button says so each time it
+// is pressed. The page stays as it was last read.
+TEST_P(PageLinks, ARecordDeletedWhileItsPageIsShownIsSaidGoneOnce)
+{
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    ComPtr<IInterface> customer =
+        window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+    ASSERT_TRUE(customer);
+    window->ShowElement(customer.get());
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    // The window's refresh task, taken from the idle queue and stepped here
+    // as the scheduler steps it.
+    IIdleAdviseSink* refresh = nullptr;
+    ComPtr<IInterfaceList> queue = program->IdleScheduler()->Queue();
+    for (int i = 0; queue && i < queue->Count(); ++i)
+        if (ComPtr<IIdleAdviseSink> task = query<IIdleAdviseSink>(queue->Get(i));
+            task && task->GetCaption() == u"正在刷新 ViewElement")
+            refresh = task.get();
+    ASSERT_TRUE(refresh) << "the window queued no refresh of its page";
+    program->RemoveIdleTask(refresh);
+    int drawn = 0;
+    QObject::connect(html->EmbedWB->document(), &QTextDocument::contentsChanged, html, [&drawn] { ++drawn; });
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))})),
+              S_OK);
+    const int asked = boxes.count();
+    for (int step = 0; step < 6; ++step) refresh->Execute();
+    program->AddIdleTask(refresh);
+    ASSERT_EQ(boxes.count(), asked + 1) << "the idle refresh did not say once that the customer is gone";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(drawn, 0) << "the page was drawn again";
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        const int before = boxes.count();
+        ASSERT_TRUE(ClickToolButton(*window, "acRefresh")) << "no refresh button";
+        ASSERT_EQ(boxes.count(), before + 1) << "the refresh said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+            << qPrintable(boxes.last().text);
+    }
+    EXPECT_EQ(drawn, 0) << "the page was drawn again";
+    EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), customer.get())) << "the window left the page";
+    EXPECT_TRUE(html->EmbedWB->document()->toPlainText().contains(QStringLiteral("东方机械")));
+}
+
 TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)
 {
     const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
