@@ -1,6 +1,5 @@
 #include "app/BrightloomProgam.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QLockFile>
 #include <QProgressBar>  // CtrlPTaskCallback.h holds a QPointer to one
@@ -29,6 +28,7 @@
 #include "framework/opclass/SelectedRange.h"
 #include "interfaces/SelectionService.h"
 #include "platform/AppTitle.h"
+#include "platform/Desktop.h"
 #include "platform/MsgBox.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
@@ -275,7 +275,7 @@ HRESULT TBrightloomProgam::OpenUpgradeLog()
     // Only a web address is handed to the desktop, never a program or a file.
     const QUrl url(m_progConst.UpgradeLogURL);
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return E_FAIL;
-    return QDesktopServices::openUrl(url) ? S_OK : E_FAIL;
+    return OpenOnDesktopOrTell(url, QStringLiteral("升级记录")) ? S_OK : E_FAIL;
 }
 
 // --- upgrade, feedback ----------------------------------------------------------------------
