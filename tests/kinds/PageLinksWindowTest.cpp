@@ -37,6 +37,10 @@
 #include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "ui/LoggedInWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_GridView.h"
+#include "controls/AdvDrawGrid/AdvGridView.h"
+#include "controls/CellView/CellView.h"
+#include "controls/CellView/CellViewPainter.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/GoodsLines.h"
 
@@ -859,6 +863,46 @@ TEST_P(PageLinks, ARecordWithoutANameHasALinkToClickThatOpensIt)
         EXPECT_TRUE(c->opened && now && now->GetID() == e.record) << "it did not open the record; " << qPrintable(c->said);
         EXPECT_TRUE(dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage())) << "no page shows it";
     }
+    // The receivables report's row of the customer: its name cell, the
+    // link to him, has a text to click, and opens him.
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("客户应收账款分析")));
+    auto* report = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(report) << "the report shows no grid";
+    TAdvGridView* grid = report->GView;
+    ComPtr<ICellSet> cells = grid->GetCellSet();
+    ASSERT_TRUE(cells);
+    int column = -1, row = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == u"客户名称") column = c;
+    ASSERT_GE(column, 0) << "no column of the customer's name";
+    ComPtr<IInterfaceList> rows = cells->GetItems();
+    for (int r = 0; rows && r < rows->Count(); ++r) {
+        Variant name;
+        cells->GetCellValue(column, r, name);
+        if (VarToStr(name) == UnnamedLinkText()) row = r;
+    }
+    ASSERT_GE(row, 0) << "no row names the customer so";
+    // The grid shows the rows read (a server's list reads in the background).
+    ASSERT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] {
+        QApplication::processEvents();
+        return grid->RowCount() > row + 1;
+    })) << "the grid does not show the row";
+    const int asked = boxes.count();
+    // The pointer brought over the link's text first, as a hand moves it.
+    const quint32 flags = cells->GetCellFlags(column, row);
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    const QPoint onText = CellTextRect(grid->viewport()->fontMetrics(), cell,
+                                       TCellView::FormatCellValue(flags, Variant(UnnamedLinkText())), flags)
+                              .center();
+    // (From outside the cell: a move to where the pointer already is goes unseen.)
+    QTest::mouseMove(grid->viewport(), QPoint(1, 1));
+    QTest::mouseMove(grid->viewport(), onText);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onText);
+    QApplication::processEvents();
+    ComPtr<IUniqueObject> now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
+    EXPECT_TRUE(now && now->GetID() == sample(TKind::Customers))
+        << "the name cell did not open the customer; the grid's rows " << grid->RowCount() << ", hot " << grid->HotActive();
+    EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
 }
 
 // A notice's link names a record of the book the notice was shown for.
