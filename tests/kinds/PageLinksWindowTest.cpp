@@ -96,6 +96,21 @@ protected:
                 << qPrintable(s.table);
     }
 
+    // The sample record of the kind, its column set to the SQL value; null
+    // (with a failure) when there is none or the update fails.
+    const TSample* setSampleColumn(TKind kind, const QString& column, const QString& value)
+    {
+        for (const TSample& s : samples)
+            if (s.kind == kind) {
+                const HRESULT done = conn->Execute(Format(QStringLiteral("update %s set %s=%s where IID=%s;"),
+                                                          {s.table, column, value, conn->GuidToSQL(s.id)}));
+                EXPECT_EQ(done, S_OK) << qPrintable(s.table + u'.' + column);
+                return done == S_OK ? &s : nullptr;
+            }
+        ADD_FAILURE() << "no sample record of that kind";
+        return nullptr;
+    }
+
     TGUID sample(TKind kind) const
     {
         for (const TSample& s : samples)
@@ -616,13 +631,8 @@ TEST_P(PageLinks, NamesThatMeanSomethingInMarkupShowAsTypedAndOpenTheirRecord)
     };
     QMap<QString, QString> typed;  // record GUID text -> its name (a ware's by its serial code too)
     for (const auto& n : named) {
-        const TSample* s = nullptr;
-        for (const TSample& each : samples)
-            if (each.kind == n.kind) s = &each;
+        const TSample* s = setSampleColumn(n.kind, QString::fromLatin1(n.column), conn->StrToSQL(n.name));
         ASSERT_TRUE(s);
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set %s=%s where IID=%s;"),
-                                       {s->table, QString::fromLatin1(n.column), conn->StrToSQL(n.name), conn->GuidToSQL(s->id)})),
-                  S_OK);
         if (!typed.contains(s->id.toString())) typed.insert(s->id.toString(), n.name);
         else typed.insert(s->id.toString() + QStringLiteral("#code"), n.name);
     }
@@ -819,16 +829,8 @@ TEST_P(PageLinks, ARecordWithoutANameHasALinkToClickThatOpensIt)
         {TKind::CapitalAccounts, "CapitalAccountName", "''"}, {TKind::AccountHeadings, "HeadingName", "''"},
         {TKind::LinkMen, "LinkName", "''"},            {TKind::Wares, "SerialCode", "''"},
     };
-    for (const auto& b : blanked) {
-        const TSample* s = nullptr;
-        for (const TSample& each : samples)
-            if (each.kind == b.kind) s = &each;
-        ASSERT_TRUE(s);
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set %s=%s where IID=%s;"),
-                                       {s->table, QString::fromLatin1(b.column), QString::fromLatin1(b.value),
-                                        conn->GuidToSQL(s->id)})),
-                  S_OK);
-    }
+    for (const auto& b : blanked)
+        ASSERT_TRUE(setSampleColumn(b.kind, QString::fromLatin1(b.column), QString::fromLatin1(b.value)));
     const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
