@@ -1,6 +1,5 @@
 #include "app/BrightloomProgam.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QLockFile>
 #include <QProgressBar>  // CtrlPTaskCallback.h holds a QPointer to one
@@ -28,6 +27,9 @@
 #include "framework/opclass/LIstItemCollection.h"
 #include "framework/opclass/SelectedRange.h"
 #include "interfaces/SelectionService.h"
+#include "platform/AppTitle.h"
+#include "platform/Desktop.h"
+#include "platform/MsgBox.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
 
@@ -273,7 +275,7 @@ HRESULT TBrightloomProgam::OpenUpgradeLog()
     // Only a web address is handed to the desktop, never a program or a file.
     const QUrl url(m_progConst.UpgradeLogURL);
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return E_FAIL;
-    return QDesktopServices::openUrl(url) ? S_OK : E_FAIL;
+    return OpenOnDesktopOrTell(url, QStringLiteral("升级记录")) ? S_OK : E_FAIL;
 }
 
 // --- upgrade, feedback ----------------------------------------------------------------------
@@ -396,11 +398,38 @@ int TBrightloomProgam::ShowBalloonAt(int x, int y, const QString& title, const Q
     return Messages()->ShowBalloonAt(x, y, title, text, iconKind);
 }
 
+namespace {
+
+// The book as the notices shown for it keep it.
+TNoticeSource noticeSourceOf(ISqlAccountBookElement* book)
+{
+    ComPtr<ISimpleAccountBookElement> simple = query<ISimpleAccountBookElement>(book);
+    if (!simple) return {};
+    return {simple->GetConnectionString(), book->GetCaption()};
+}
+
+// A link naming a record of a book that is not open: the book open now may
+// hold another record under the same key.
+void TellNotOfOpenBook(const QString& label, const TNoticeSource& from)
+{
+    const QString text = from.Book.isEmpty()
+                             ? Format(QStringLiteral("无法打开“%s”:没有打开它所属的帐套。"), {label})
+                             : Format(QStringLiteral("无法打开“%s”:这条通知属于帐套“%s”,该帐套已关闭。"),
+                                      {label, from.Caption});
+    plat::messageBox(text, plat::AppTitle(), MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
 TMSNPopUp* TBrightloomProgam::PopUp()
 {
     if (!m_popUp) {
         m_popUp = std::make_unique<TMSNPopUp>();
         m_popUp->OnURLClick = [this](QObject* window, const QString& link) { PopUpLinkClick(window, link); };
+        m_popUp->CurrentSource = [this] {
+            ComPtr<IAccountBookWindow> window = GetMainWindow();
+            return noticeSourceOf(window ? window->GetAccountBook().get() : nullptr);
+        };
     }
     return m_popUp.get();
 }
@@ -412,9 +441,20 @@ void TBrightloomProgam::PopUpLinkClick(QObject* window, const QString& link)
 {
     // The notice names the link by its caption.
     QString label;
-    if (auto* notice = qobject_cast<TFmMSNMsg*>(window); notice && notice->ImgInfo())
+    auto* notice = qobject_cast<TFmMSNMsg*>(window);
+    if (notice && notice->ImgInfo())
         for (const TMSNLink& l : notice->ImgInfo()->Msg().Links)
             if (l.Target == link && !l.Caption.trimmed().isEmpty()) label = l.Caption.trimmed();
+    // A record's link belongs to the book the notice was shown for: after
+    // another book (or none) is opened, it is told, not opened there.
+    if (notice && ParseProgramLink(link).kind == TProgramLink::Path) {
+        ComPtr<IAccountBookWindow> main = GetMainWindow();
+        const TNoticeSource now = noticeSourceOf(main ? main->GetAccountBook().get() : nullptr);
+        if (now.Book.isEmpty() || now.Book != notice->Source().Book) {
+            TellNotOfOpenBook(label.isEmpty() ? link : label, notice->Source());
+            return;
+        }
+    }
     HandleLink(link, label);
 }
 
@@ -429,7 +469,10 @@ void TBrightloomProgam::HandleLink(const QString& link, const QString& label)
     if (parsed.kind != TProgramLink::Path) return;
     ComPtr<IAccountBookWindow> window = GetMainWindow();
     ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
-    if (!book) return;
+    if (!book) {
+        TellNotOfOpenBook(label.isEmpty() ? link : label, {});
+        return;
+    }
     OpenLinkTarget(query<IViewWindow>(window).get(), book.get(), book->ResolvePath(parsed.path.trimmed()).get(),
                    label.isEmpty() ? link : label);
 }

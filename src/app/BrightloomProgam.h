@@ -55,7 +55,7 @@ public:
     // A program link from a notice window: "zizorur:update" opens the
     // upgrade wizard; "zizorur:<path>" the element of the main window's open
     // book, or tells the user, naming the link by label (the link itself
-    // without one), why it cannot. Without an open book nothing happens.
+    // without one), why it cannot; without an open book, that it has none.
     virtual void HandleLink(const QString& link, const QString& label = QString());
     ComPtr<IImageListManager> GetImageListManagerEx(IInterface* ignored) override;
     ComPtr<IImageListManager> GetImageListManager() override;
@@ -122,7 +122,8 @@ public:
     bool ResolveServerName(const QString& name, QString& ip, IProgressTaskCallback* progress);
     bool ParseServerText(const QString& text, QString& server, QString& port, QString& database);
     bool ParseNamedServerText(const QString& text, QString& server, QString& port, QString& database);
-    // A notice window's link: handed to HandleLink.
+    // A notice window's link: handed to HandleLink, a record's only while
+    // the book the notice was shown for is open (else the user is told).
     void PopUpLinkClick(QObject* window, const QString& link);
     // The database login for the connection builders: the machine setting
     // "<root>\Database" (values "Login" and "Password"), the only source;

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include "app/MSNPopUp.h"
 #include "interfaces/AppInterfaces.h"
 
 class QBuffer;
@@ -56,6 +57,9 @@ public:
     void AreaClick(const QString& text);
     // The component is going: no more calls to it.
     void DetachFromPopUp() { m_popUp = nullptr; }
+    // The book the notice was shown for.
+    const TNoticeSource& Source() const { return m_source; }
+    void SetSource(const TNoticeSource& source) { m_source = source; }
 
 protected:
     TFmMSNMsg(TMSNPopUp* popUp, TMsnPaintBox* face);
@@ -77,6 +81,7 @@ private:
     bool m_counted = false;
     bool m_closed = false;
     int m_scrollStep = 5;
+    TNoticeSource m_source;
 };
 
 class TFmGIFMSG : public TFmMSNMsg {

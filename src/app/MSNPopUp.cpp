@@ -105,10 +105,14 @@ void TMSNPopUp::open(TFmMSNMsg* window)
     m_stackedHeight += window->FullHeight() + 2;
 }
 
+TNoticeSource TMSNPopUp::currentSource() const { return CurrentSource ? CurrentSource() : TNoticeSource(); }
+
 bool TMSNPopUp::ShowPopUp(const TMSNMSG& msg)
 {
     if (!HasRoom()) return false;
-    open(new TFmMSNMsg(this, msg));
+    auto* window = new TFmMSNMsg(this, msg);
+    window->SetSource(currentSource());
+    open(window);
     return true;
 }
 
@@ -119,6 +123,7 @@ bool TMSNPopUp::ShowGIFPopUp(const TGIFMSG& msg)
         m_env.WebConnection ? m_env.WebConnection() : (Program() ? Program()->GetWebConnection() : nullptr);
     if (!web) return false;
     m_pendingPicture = msg;
+    m_pendingSource = currentSource();
     // A newer request supersedes one whose reply has not come yet.
     m_pictureRequest = TGUID::create();
     QPointer<TMSNPopUp> self(this);
@@ -139,7 +144,9 @@ void TMSNPopUp::PictureReceived(IXMLHTTPRequest* request, const TGUID& requestID
     if (!IsGifPicture(picture)) return;
     // This reply is used up; a repeated completion opens nothing.
     m_pictureRequest = TGUID();
-    open(new TFmGIFMSG(this, m_pendingPicture, picture));
+    auto* window = new TFmGIFMSG(this, m_pendingPicture, picture);
+    window->SetSource(m_pendingSource);
+    open(window);
 }
 
 void TMSNPopUp::WindowClosed(TFmMSNMsg* window)

@@ -56,6 +56,14 @@ struct TNoticeEnvironment {
     std::function<ComPtr<IWebSVRConnection>()> WebConnection;
 };
 
+// The account book a notice was shown for: its links name records of that
+// book alone. Empty when no book was open.
+struct TNoticeSource {
+    // The book's address (its connection string) and caption.
+    QString Book;
+    QString Caption;
+};
+
 class TMSNPopUp : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +82,9 @@ public:
     int ScrollSpeed = 9;
     // A "zizorur:" link was clicked in a notice window.
     std::function<void(QObject* window, const QString& link)> OnURLClick;
+    // The book open now; a notice keeps the one it was shown for (a picture
+    // notice the one its picture was asked for). None: no book.
+    std::function<TNoticeSource()> CurrentSource;
 
     // False, and nothing shown or queued, when no further notice fits.
     bool ShowPopUp(const TMSNMSG& msg);
@@ -107,7 +118,10 @@ private:
     TNoticeEnvironment m_env;
     int m_openCount = 0;
     int m_stackedHeight = 0;
+    TNoticeSource currentSource() const;
+
     TGIFMSG m_pendingPicture;
+    TNoticeSource m_pendingSource;
     TGUID m_pictureRequest;
     QList<QPointer<TFmMSNMsg>> m_windows;
 };

@@ -199,9 +199,19 @@ QString FormatItemPath(const TGUID& kind, const TGUID& id)
     return Format(QStringLiteral("%s.items[%s]"), {kind.toString(), id.toString()});
 }
 
-namespace {
-QString programAnchor(const QString& path, const QString& caption, const std::optional<QString>& title)
+const QString& UnnamedLinkText()
 {
+    static const QString text = QStringLiteral("未知");
+    return text;
+}
+
+namespace {
+QString programAnchor(const QString& path, const QString& named, const std::optional<QString>& title)
+{
+    // A record whose name is blank (a row written outside the program) would
+    // give a link with nothing to click: it reads as the program names what
+    // it cannot name.
+    const QString caption = named.trimmed().isEmpty() ? UnnamedLinkText() : named;
     if (!title)
         return Format(QStringLiteral("<A href=\"zizorur:%0:s\">%1:s</A>"), {HtmlEscape(path), HtmlEscape(caption)});
     return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),

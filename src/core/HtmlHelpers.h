@@ -34,6 +34,10 @@ QString HtmlAllowListed(const QString& html);
 // the page after it.
 QString HtmlWithoutScripts(const QString& html);
 
+// The text of a link to an element whose caption is blank: a link needs a
+// text to be clicked.
+const QString& UnnamedLinkText();
+
 // The object path of an element: "%s.items[%s]" of the kind GUID and the
 // element's GUID, both braced.
 QString FormatItemPath(const TGUID& kind, const TGUID& id);
@@ -46,7 +50,8 @@ QString FormatElementLink(const QString& caption, const TGUID& kind, const TGUID
 // title are plain text.
 // Every page link to an element is made here: the page view opens only
 // links of the program's own scheme, so a path written bare opens nothing.
-// An element without a path gives its caption alone.
+// An element without a path gives its caption alone. A link whose caption
+// is blank reads UnnamedLinkText().
 QString ElementPageLink(IInterface* element, const QString& caption, const std::optional<QString>& title = std::nullopt);
 // The same with the element's own caption; empty without an element.
 QString ElementPageLink(IInterface* element);

@@ -4,6 +4,7 @@
 
 #include "basic/cust/CustElement.h"
 #include "core/Format.h"
+#include "core/HtmlHelpers.h"
 #include "product/ZelvoLookups.h"
 
 using namespace stock;
@@ -223,7 +224,12 @@ Variant TBalanceRow::GetColumnValue(int column)
         auto* record = dynamic_cast<TDBBaseElement*>(organ.get());
         if (!organ || c.Figure < 0) return QString();
         switch (c.Cell) {
-        case B::Name: return record ? record->FieldText(m_side.NameField) : organ->GetOrganName();
+        case B::Name: {
+            const QString name = record ? record->FieldText(m_side.NameField) : organ->GetOrganName();
+            // The cell is the link to the counterpart: one without a name
+            // (a row written outside the program) still needs a text to click.
+            return name.trimmed().isEmpty() ? UnnamedLinkText() : name;
+        }
         case B::Phone: return organ->GetOrganPhone();
         case B::Address: return record ? record->FieldText(QStringLiteral("Address")) : QString();
         case B::Path: {

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +39,7 @@
 #include "controls/CellView/MenuItems.h"
 #include "interfaces/ListInterfaces.h"
 #include "platform/AppTitle.h"
+#include "platform/Desktop.h"
 #include "platform/EventGuard.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoStartup.h"
@@ -270,6 +270,9 @@ void TFmMain::buildActions()
                       const QString path = QStandardPaths::findExecutable(QLatin1String(name));
                       if (!path.isEmpty() && QProcess::startDetached(path, {})) return;
                   }
+                  // The menu item never does nothing.
+                  plat::messageBox(QStringLiteral("无法打开“计算器”:本机没有安装计算器程序。"), plat::AppTitle(),
+                                   MB_OK | MB_ICONINFORMATION);
               },
               always);
     addAction(QStringLiteral("acOption"), QStringLiteral("选项(&O)"), {},
@@ -293,13 +296,17 @@ void TFmMain::buildActions()
                   QUrlQuery q;
                   q.addQueryItem(QStringLiteral("productIID"), Program() ? Program()->GetID().toString() : QString());
                   url.setQuery(q);
-                  QDesktopServices::openUrl(url);
+                  OpenOnDesktopOrTell(url, QStringLiteral("网上 Brightloom"));
               },
               always);
     addAction(QStringLiteral("acHelp"), QStringLiteral("目录和索引(&C)"), {},
-              [] { QDesktopServices::openUrl(QUrl(QStringLiteral("http://%1/").arg(makersHost()))); }, always);
+              [] { OpenOnDesktopOrTell(QUrl(QStringLiteral("http://%1/").arg(makersHost())), QStringLiteral("目录和索引")); },
+              always);
     addAction(QStringLiteral("AcBBS"), QStringLiteral("网上论坛"), {},
-              [] { QDesktopServices::openUrl(QUrl(QStringLiteral("http://%1/6kbbs/main.asp").arg(makersHost()))); },
+              [] {
+                  OpenOnDesktopOrTell(QUrl(QStringLiteral("http://%1/6kbbs/main.asp").arg(makersHost())),
+                                      QStringLiteral("网上论坛"));
+              },
               always);
     addAction(QStringLiteral("acFreeback"), QStringLiteral("发送反馈意见"), {},
               [] {
@@ -309,7 +316,7 @@ void TFmMain::buildActions()
                                  Format(QStringLiteral("%s软件信息反馈"),
                                         {Program() ? Program()->GetProductName() : QString()}));
                   mail.setQuery(q);
-                  QDesktopServices::openUrl(mail);
+                  OpenOnDesktopOrTell(mail, QStringLiteral("发送反馈意见"));
               },
               always);
     addAction(QStringLiteral("AcUpgradeLog"), QStringLiteral("升级记录"), {},
@@ -832,6 +839,7 @@ int TFmMain::CloseAccountBook()
         program->RemoveIdleTask(m_viewTask.get());
         program->RemoveIdleTask(m_focusTask.get());
     }
+    if (m_viewTask) m_viewTask->Forget();
     for (TViewPage& entry : m_pages)
         if (entry.Page) entry.Page->Clear();
     if (m_history) {

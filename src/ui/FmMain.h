@@ -21,6 +21,7 @@
 class QComboBox;
 class TPrintPreview;
 class TThumbnailPreview;
+class TViewWindow_ViewElement_IdleAdviseSink_AD;
 struct IPrintAble;
 struct IViewElement;
 
@@ -296,7 +297,7 @@ private:
     // lets the held input go on a session that opened. 0 when it did.
     int endLogin(bool release);
     void watchLogin();
-    std::unique_ptr<TIdleAdviseSink> m_viewTask;
+    std::unique_ptr<TViewWindow_ViewElement_IdleAdviseSink_AD> m_viewTask;
     std::unique_ptr<TIdleAdviseSink> m_focusTask;
     bool m_connectionLost = false;
     TViewPageFactory m_factory;

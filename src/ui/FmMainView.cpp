@@ -147,11 +147,17 @@ int TFmMain::RefreshCurrent()
         auto readAgain = [&rows, progress](ISynchronizationAble* loader) {
             // The element may answer for its rows' loader without reading stepwise itself.
             if (ComPtr<IStepwiseRead> stepwise = rows && SameObject(loader, rows.get()) ? query<IStepwiseRead>(rows) : nullptr)
-                stepwise->SynchronizeFirstRows(progress);
-            else
-                loader->Synchronize(0, progress);
+                return stepwise->SynchronizeFirstRows(progress);
+            return loader->Synchronize(0, progress);
         };
-        if (sync->IsSynchronized() != 4) readAgain(sync.get());
+        if (sync->IsSynchronized() != 4 && readAgain(sync.get()) == S_FALSE && !Supports<ICollection>(element)) {
+            // A record's read that finds no row finds it deleted by someone
+            // else: said, and its page left as it was last read.
+            ComPtr<IElement> named = query<IElement>(element);
+            plat::messageBox(Format(QStringLiteral("“%s”已不存在 (已被删除)。"), {named ? named->GetCaption() : QString()}),
+                             plat::AppTitle(), MB_OK | MB_ICONINFORMATION);
+            return 0;
+        }
         // A folder's own row is not the list it shows: the rows are read
         // again too, so that rows another user saved appear.
         if (rows && !SameObject(rows.get(), sync.get()) && rows->IsSynchronized() != 4) readAgain(rows.get());

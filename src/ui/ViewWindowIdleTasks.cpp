@@ -18,7 +18,12 @@ int32_t TViewWindow_ViewElement_IdleAdviseSink_AD::DoStep(int32_t)
 {
     ComPtr<IViewWindow> window = query<IViewWindow>(Controller());
     ComPtr<IRoute> history = window ? window->GetHistory() : nullptr;
-    if (history && ElementNeedsRefresh(history->GetCurrent().get())) window->RefreshCurrent();
+    ComPtr<IInterface> shown = history ? history->GetCurrent() : nullptr;
+    if (m_unread && SameObject(m_unread.get(), shown.get())) return 0;
+    m_unread = nullptr;
+    if (!ElementNeedsRefresh(shown.get())) return 0;
+    window->RefreshCurrent();
+    if (ElementNeedsRefresh(shown.get())) m_unread = shown;
     return 0;
 }
 

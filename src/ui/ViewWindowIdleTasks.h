@@ -12,9 +12,17 @@ public:
     // controller: the window (IViewWindow).
     using TIdleAdviseSink::TIdleAdviseSink;
     QString GetCaption() override { return QStringLiteral("正在刷新 ViewElement"); }
+    // The element the window could not read again is let go (the book closes).
+    void Forget() { m_unread = nullptr; }
 
 protected:
     int32_t DoStep(int32_t state) override;
+
+private:
+    // The shown element still changed after the window read it again: a
+    // record deleted since, which the window has said. It is neither probed
+    // nor read again while it is shown.
+    ComPtr<IInterface> m_unread;
 };
 
 class TViewWindow_FocuseElements_IdleAdviseSink_AD : public TIdleAdviseSink {

@@ -134,21 +134,24 @@ TEST(ProgramObject, LinksOpenTheWizardOnlyWithTheSchemeInLowerCase)
     struct Case {
         const char* link;
         int wizards;
+        int told;
     };
     const Case cases[] = {
-        {"zizorur:update", 1}, {"zizorur:UPDATE", 1}, {"ZIZORUR:update", 0}, {"Zizorur:update", 0},
-        {"http://zizorur:update", 0},
-        // An element path without a main window or an open book: nothing.
-        {"zizorur:{25B911A6-4205-4F55-83A7-79FFBE1C9815}", 0},
-        {"", 0},
+        {"zizorur:update", 1, 0}, {"zizorur:UPDATE", 1, 0}, {"ZIZORUR:update", 0, 0}, {"Zizorur:update", 0, 0},
+        {"http://zizorur:update", 0, 0},
+        // An element path without a main window or an open book: the user
+        // is told that no book is open.
+        {"zizorur:{25B911A6-4205-4F55-83A7-79FFBE1C9815}", 0, 1},
+        {"", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         program->wizards = 0;
+        const int asked = boxes.count();
         program->PopUpLinkClick(nullptr, QString::fromUtf8(c.link));
         EXPECT_EQ(program->wizards, c.wizards);
+        EXPECT_EQ(boxes.count(), asked + c.told);
     }
-    EXPECT_EQ(boxes.count(), 0);  // links never talk to the user
 }
 
 TEST(ProgramObject, TheGlobalHoldsOneReferenceAndScopesRestoreThePrevious)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/MsgBox.h"
 #include "UpgradeTestSupport.h"
 #include "app/FmMSNMsg.h"
 #include "app/MSNPopUp.h"
@@ -553,8 +554,12 @@ TEST(NoticeProgram, NoticesOpenThroughTheProgramAndTheirProgramLinksReachIt)
         w = popUp->Windows().first();
         w->AreaClick(msg.Links[0].Target);
         EXPECT_EQ(program->Wizards, 1);
-        w->AreaClick(QStringLiteral("zizorur:{5E1D3C27-9A41-4F0B-8C6E-2D7F90B1A3C4}"));  // no account book: nothing
+        // A record's link with no account book open says so.
+        plat::ScriptedMessageBoxes boxes;
+        w->AreaClick(QStringLiteral("zizorur:{5E1D3C27-9A41-4F0B-8C6E-2D7F90B1A3C4}"));
         EXPECT_EQ(program->Wizards, 1);
+        ASSERT_EQ(boxes.count(), 1) << "the click said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("帐套"))) << qPrintable(boxes.last().text);
         EXPECT_FALSE(w->IsClosed());
     }
     // The notices go with the program object.

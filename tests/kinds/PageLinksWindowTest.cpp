@@ -19,12 +19,14 @@
 #include <optional>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTextBlock>
 
 #include "app/FmMSNMsg.h"
+#include "app/IdleScheduler.h"
 #include "app/MsnPaintBox.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -35,6 +37,10 @@
 #include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "ui/LoggedInWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_GridView.h"
+#include "controls/AdvDrawGrid/AdvGridView.h"
+#include "controls/CellView/CellView.h"
+#include "controls/CellView/CellViewPainter.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/GoodsLines.h"
 
@@ -88,6 +94,21 @@ protected:
                                             s.values})),
                       S_OK)
                 << qPrintable(s.table);
+    }
+
+    // The sample record of the kind, its column set to the SQL value; null
+    // (with a failure) when there is none or the update fails.
+    const TSample* setSampleColumn(TKind kind, const QString& column, const QString& value)
+    {
+        for (const TSample& s : samples)
+            if (s.kind == kind) {
+                const HRESULT done = conn->Execute(Format(QStringLiteral("update %s set %s=%s where IID=%s;"),
+                                                          {s.table, column, value, conn->GuidToSQL(s.id)}));
+                EXPECT_EQ(done, S_OK) << qPrintable(s.table + u'.' + column);
+                return done == S_OK ? &s : nullptr;
+            }
+        ADD_FAILURE() << "no sample record of that kind";
+        return nullptr;
     }
 
     TGUID sample(TKind kind) const
@@ -160,6 +181,29 @@ protected:
                 found << TAnchor{f.position(), text, href};
             }
         return found;
+    }
+
+    // The program's links in the HTML of the element's page that have no
+    // text to click (a picture alone is none either): the page view shows
+    // nothing of them, so they are looked for where the page is written.
+    static QStringList blankLinks(IInterface* element)
+    {
+        ComPtr<IViewElement> view = query<IViewElement>(element);
+        const Variant data = view ? view->GetPageData() : Variant();
+        QString html;
+        if (data.type() == VarType::String) html = data.toString();
+        else if (ComPtr<IHtmlAble> able = query<IHtmlAble>(data.toInterface())) able->GetHtml(nullptr, html);
+        static const QRegularExpression link(
+            QStringLiteral("<a\\s[^>]*href\\s*=\\s*[\"'](zizorur:[^\"']*)[\"'][^>]*>(.*?)</a\\s*>"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        QStringList blank;
+        for (QRegularExpressionMatchIterator it = link.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(2).remove(tag).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).trimmed().isEmpty())
+                blank << m.captured(1);
+        }
+        return blank;
     }
 
     // A press and release on the anchor's text, scrolled into view first.
@@ -283,6 +327,10 @@ protected:
             t.remove(QRegularExpression(QStringLiteral("\\s+")));
             return t.replace(QChar(0x5E10), QChar(0x8D26));  // 帐 -> 账
         };
+        // A record without a name is linked under the program's word for it.
+        if (ComPtr<IElement> e = query<IElement>(target);
+            e && e->GetCaption().trimmed().isEmpty() && text == UnnamedLinkText())
+            return true;
         const QString name = plain(nameOf(target)), said = plain(text);
         // A goods line names its ware by the ware's serial code.
         if (ComPtr<IWareElement> ware = query<IWareElement>(target);
@@ -350,6 +398,8 @@ protected:
             if (!html || !SameObject(window->GetHistory()->GetCurrent().get(), page.element.get())) continue;
             ++walk.pages;
             walk.shown << page.name;
+            const QStringList blank = blankLinks(page.element.get());
+            EXPECT_TRUE(blank.isEmpty()) << "links with no text to click: " << qPrintable(blank.join(u' '));
             for (const TAnchor& a : anchors(html->EmbedWB)) {
                 SCOPED_TRACE(qPrintable(a.text + QStringLiteral(" -> ") + a.href));
                 const std::optional<TClick> c = clickOn(page.element.get(), a);
@@ -427,6 +477,33 @@ protected:
             }
         ADD_FAILURE() << "the outbound voucher's page has no link to its customer";
         return std::nullopt;
+    }
+
+    // An information-centre notice with one link shown by the program, and
+    // kept on the screen; null when it does not show.
+    TFmMSNMsg* showNotice(const QString& caption, const QString& target)
+    {
+        TMSNMSG msg;
+        msg.Kind = 1;
+        msg.Title = QStringLiteral("信息中心:客户");
+        msg.Text = QStringLiteral("请查看");
+        msg.LinkCount = 1;
+        msg.Links[0].Caption = caption;
+        msg.Links[0].Target = target;
+        if (!program->ShowPopUp(msg)) return nullptr;
+        TFmMSNMsg* notice = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<TFmMSNMsg*>(w); n && !n->IsClosed() && n->ImgInfo()->Msg().Links[0].Caption == caption)
+                notice = n;
+        // As while the mouse rests on it: it stays however long a log-in takes.
+        if (notice) notice->tmrExit()->SetEnabled(false);
+        return notice;
+    }
+    // The notice's link clicked with the mouse.
+    static void clickLink(TFmMSNMsg* notice)
+    {
+        QTest::mouseClick(notice->ImgInfo(), Qt::LeftButton, {}, notice->ImgInfo()->GetAreaRect(TMsnArea::Link, 0).center());
+        QApplication::processEvents();
     }
 
     QList<TSample> samples;
@@ -554,13 +631,8 @@ TEST_P(PageLinks, NamesThatMeanSomethingInMarkupShowAsTypedAndOpenTheirRecord)
     };
     QMap<QString, QString> typed;  // record GUID text -> its name (a ware's by its serial code too)
     for (const auto& n : named) {
-        const TSample* s = nullptr;
-        for (const TSample& each : samples)
-            if (each.kind == n.kind) s = &each;
+        const TSample* s = setSampleColumn(n.kind, QString::fromLatin1(n.column), conn->StrToSQL(n.name));
         ASSERT_TRUE(s);
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set %s=%s where IID=%s;"),
-                                       {s->table, QString::fromLatin1(n.column), conn->StrToSQL(n.name), conn->GuidToSQL(s->id)})),
-                  S_OK);
         if (!typed.contains(s->id.toString())) typed.insert(s->id.toString(), n.name);
         else typed.insert(s->id.toString() + QStringLiteral("#code"), n.name);
     }
@@ -697,21 +769,9 @@ TEST_P(PageLinks, ANoticesLinkToARecordOpensItOrSaysWhyNot)
     const QString gone = QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), TGUID::create());
     // The notice shown, its link of that caption clicked with the mouse.
     const auto clickNoticeLink = [&](const QString& caption, const QString& target) {
-        TMSNMSG msg;
-        msg.Kind = 1;
-        msg.Title = QStringLiteral("信息中心:客户");
-        msg.Text = QStringLiteral("请查看");
-        msg.LinkCount = 1;
-        msg.Links[0].Caption = caption;
-        msg.Links[0].Target = target;
-        ASSERT_TRUE(program->ShowPopUp(msg));
-        TFmMSNMsg* notice = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* n = qobject_cast<TFmMSNMsg*>(w); n && !n->IsClosed() && n->ImgInfo()->Msg().Links[0].Caption == caption)
-                notice = n;
+        TFmMSNMsg* notice = showNotice(caption, target);
         ASSERT_TRUE(notice) << "no notice shows";
-        QTest::mouseClick(notice->ImgInfo(), Qt::LeftButton, {}, notice->ImgInfo()->GetAreaRect(TMsnArea::Link, 0).center());
-        QApplication::processEvents();
+        clickLink(notice);
         notice->Close();
     };
     const struct {
@@ -750,6 +810,227 @@ TEST_P(PageLinks, ANoticesLinkToARecordOpensItOrSaysWhyNot)
         EXPECT_TRUE(boxes.last().text.contains(c.caption) && boxes.last().text.contains(QString::fromUtf8(c.said)))
             << qPrintable(boxes.last().text);
     }
+}
+
+// Records whose name is blank or missing (rows another program wrote):
+// every link to them, on every page, has a text to click, the program's
+// word for what it cannot name, and opens the record; a ware without its
+// serial code is linked by its name.
+TEST_P(PageLinks, ARecordWithoutANameHasALinkToClickThatOpensIt)
+{
+    const struct {
+        TKind kind;
+        const char* column;
+        const char* value;
+    } blanked[] = {
+        {TKind::Customers, "CustName", "NULL"},        {TKind::Providers, "ProviderName", "' '"},
+        {TKind::StoreRooms, "StoreRoomName", "''"},    {TKind::Departments, "DepartmentName", "''"},
+        {TKind::RefOrgans, "RefOrganName", "''"},      {TKind::Models, "ModelName", "''"},
+        {TKind::CapitalAccounts, "CapitalAccountName", "''"}, {TKind::AccountHeadings, "HeadingName", "''"},
+        {TKind::LinkMen, "LinkName", "''"},            {TKind::Wares, "SerialCode", "''"},
+    };
+    for (const auto& b : blanked)
+        ASSERT_TRUE(setSampleColumn(b.kind, QString::fromLatin1(b.column), QString::fromLatin1(b.value)));
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    // Every page walked: none has a link without text, each link opens
+    // what it names.
+    const TWalk walk = walkEveryPage(startingPages(vouchers), true);
+    EXPECT_GE(walk.pages, 40);
+    // The sale's link to its customer, and its goods line's to the ware.
+    const std::optional<TSaleOfCustomer> shown = [&]() -> std::optional<TSaleOfCustomer> {
+        const TGUID kind = KindID(TKind::Outbound);
+        ComPtr<IInterface> sale = window->GetAccountBook()->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
+        if (!sale) return std::nullopt;
+        window->ShowElement(sale.get());
+        TSaleOfCustomer s;
+        s.voucher = sale;
+        s.page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        return s.page ? std::optional<TSaleOfCustomer>(s) : std::nullopt;
+    }();
+    ASSERT_TRUE(shown) << "the sale's page does not show";
+    const QList<TAnchor> links = anchors(shown->page->EmbedWB);
+    const struct {
+        QString text;
+        TGUID record;
+    } expected[] = {{UnnamedLinkText(), sample(TKind::Customers)}, {QStringLiteral("机油滤芯"), sample(TKind::Wares)}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(qPrintable(e.text));
+        const auto link = std::find_if(links.begin(), links.end(), [&](const TAnchor& a) { return a.text == e.text; });
+        ASSERT_NE(link, links.end()) << "no link reads so";
+        const std::optional<TClick> c = clickOn(shown->voucher.get(), *link);
+        ASSERT_TRUE(c);
+        ComPtr<IUniqueObject> now = query<IUniqueObject>(c->now);
+        EXPECT_TRUE(c->opened && now && now->GetID() == e.record) << "it did not open the record; " << qPrintable(c->said);
+        EXPECT_TRUE(dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage())) << "no page shows it";
+    }
+    // The receivables report's row of the customer: its name cell, the
+    // link to him, has a text to click, and opens him.
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("客户应收账款分析")));
+    auto* report = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(report) << "the report shows no grid";
+    TAdvGridView* grid = report->GView;
+    ComPtr<ICellSet> cells = grid->GetCellSet();
+    ASSERT_TRUE(cells);
+    int column = -1, row = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == u"客户名称") column = c;
+    ASSERT_GE(column, 0) << "no column of the customer's name";
+    ComPtr<IInterfaceList> rows = cells->GetItems();
+    for (int r = 0; rows && r < rows->Count(); ++r) {
+        Variant name;
+        cells->GetCellValue(column, r, name);
+        if (VarToStr(name) == UnnamedLinkText()) row = r;
+    }
+    ASSERT_GE(row, 0) << "no row names the customer so";
+    // The grid shows the rows read (a server's list reads in the background).
+    ASSERT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] {
+        QApplication::processEvents();
+        return grid->RowCount() > row + 1;
+    })) << "the grid does not show the row";
+    const int asked = boxes.count();
+    // The pointer brought over the link's text first, as a hand moves it.
+    const quint32 flags = cells->GetCellFlags(column, row);
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    const QPoint onText = CellTextRect(grid->viewport()->fontMetrics(), cell,
+                                       TCellView::FormatCellValue(flags, Variant(UnnamedLinkText())), flags)
+                              .center();
+    // (From outside the cell: a move to where the pointer already is goes unseen.)
+    QTest::mouseMove(grid->viewport(), QPoint(1, 1));
+    QTest::mouseMove(grid->viewport(), onText);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onText);
+    QApplication::processEvents();
+    ComPtr<IUniqueObject> now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
+    EXPECT_TRUE(now && now->GetID() == sample(TKind::Customers))
+        << "the name cell did not open the customer; the grid's rows " << grid->RowCount() << ", hot " << grid->HotActive();
+    EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
+}
+
+// A notice's link names a record of the book the notice was shown for.
+// With another book open, one holding a record of the same key, or with
+// none, the click says that the notice's book is closed and opens nothing;
+// with its book open again it opens the record.
+TEST_P(PageLinks, ANoticesLinkOpensNoRecordOfAnotherBook)
+{
+    const TGUID customer = sample(TKind::Customers);
+    QString second;
+    if (postgres()) {
+        second = testdb::Databases::instance().copyOf(QStringLiteral("account-book"), [](const QString& a) {
+            zelvo::schema::CreateAccountBook(a, {QStringLiteral("Test book")});
+        });
+    } else {
+        second = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("second.zelvo"));
+        zelvo::schema::CreateAccountBook(second, {QStringLiteral("Second book")});
+    }
+    // The window lets the second book go before it is dropped.
+    const auto drop = qScopeGuard([this, second] {
+        if (window) window->CloseAccountBook();
+        if (postgres()) testdb::Databases::instance().drop(second);
+    });
+    {
+        auto ado = std::make_shared<TADOConnection>(second);
+        ado->open();
+        ComPtr<ISqlAdoConn> other = TAdoMsSqlDataConnBuilder{QString(), ado, second}.Build();
+        ASSERT_EQ(other->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,SerialCode,CustName) values (%s,%s,'W1','西方贸易');"),
+                                        {other->GuidToSQL(customer), other->GuidToSQL(KindID(TKind::Customers))})),
+                  S_OK);
+    }
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    const QString caption = QStringLiteral("东方机械");
+    TFmMSNMsg* notice = showNotice(caption, QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), customer));
+    ASSERT_TRUE(notice) << "no notice shows";
+    // The book disconnected and another connected from the file menu.
+    const auto disconnect = [&] { window->Action(QStringLiteral("acDisConnectCurrentAccountBook"))->trigger(); };
+    const auto connectTo = [&](const QString& book) {
+        program->GetOption()->SetDefaultUNC(book);
+        LoginAnswers answers({Admin()});
+        window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+        ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
+        ASSERT_TRUE(window->GetAccountBook());
+    };
+    const struct {
+        const char* book;
+        bool opens;
+    } cases[] = {{"none", false}, {"another", false}, {"its own", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        const QString which = QString::fromLatin1(c.book);
+        if (which == u"none") {
+            disconnect();
+        } else if (which == u"another") {
+            connectTo(second);
+        } else {
+            disconnect();
+            connectTo(address);
+        }
+        if (HasFatalFailure()) return;
+        ComPtr<IRoute> history = window->GetHistory();
+        ComPtr<IInterface> before = history ? history->GetCurrent() : nullptr;
+        const int asked = boxes.count();
+        clickLink(notice);
+        ComPtr<IElement> now = query<IElement>(history ? history->GetCurrent() : nullptr);
+        if (c.opens) {
+            EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
+            EXPECT_TRUE(now && now->GetID() == customer && now->GetCaption() == caption) << "the customer did not open";
+            continue;
+        }
+        EXPECT_EQ(history ? history->GetCurrent().get() : nullptr, before.get())
+            << "it opened " << qPrintable(now ? now->GetCaption() : QString());
+        ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(caption) && boxes.last().text.contains(QStringLiteral("已关闭")))
+            << qPrintable(boxes.last().text);
+    }
+    notice->Close();
+}
+
+// A record another user deletes while its page is shown: the window's idle
+// refresh says once that it is gone and then neither reads nor draws it
+// again, however often it steps; the refresh button says so each time it
+// is pressed. The page stays as it was last read.
+TEST_P(PageLinks, ARecordDeletedWhileItsPageIsShownIsSaidGoneOnce)
+{
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    ComPtr<IInterface> customer =
+        window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+    ASSERT_TRUE(customer);
+    window->ShowElement(customer.get());
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    // The window's refresh task, taken from the idle queue and stepped here
+    // as the scheduler steps it.
+    IIdleAdviseSink* refresh = nullptr;
+    ComPtr<IInterfaceList> queue = program->IdleScheduler()->Queue();
+    for (int i = 0; queue && i < queue->Count(); ++i)
+        if (ComPtr<IIdleAdviseSink> task = query<IIdleAdviseSink>(queue->Get(i));
+            task && task->GetCaption() == u"正在刷新 ViewElement")
+            refresh = task.get();
+    ASSERT_TRUE(refresh) << "the window queued no refresh of its page";
+    program->RemoveIdleTask(refresh);
+    int drawn = 0;
+    QObject::connect(html->EmbedWB->document(), &QTextDocument::contentsChanged, html, [&drawn] { ++drawn; });
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))})),
+              S_OK);
+    const int asked = boxes.count();
+    for (int step = 0; step < 6; ++step) refresh->Execute();
+    program->AddIdleTask(refresh);
+    ASSERT_EQ(boxes.count(), asked + 1) << "the idle refresh did not say once that the customer is gone";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(drawn, 0) << "the page was drawn again";
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        const int before = boxes.count();
+        ASSERT_TRUE(ClickToolButton(*window, "acRefresh")) << "no refresh button";
+        ASSERT_EQ(boxes.count(), before + 1) << "the refresh said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+            << qPrintable(boxes.last().text);
+    }
+    EXPECT_EQ(drawn, 0) << "the page was drawn again";
+    EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), customer.get())) << "the window left the page";
+    EXPECT_TRUE(html->EmbedWB->document()->toPlainText().contains(QStringLiteral("东方机械")));
 }
 
 TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)

@@ -20,10 +20,12 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include "app/RelationDiagram.h"
@@ -38,6 +40,7 @@
 #include "product/ZelvoAccountList.h"
 #include "ui/BookWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
+#include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_Chart.h"
 #include "ui/ViewPages/FrmViewPage_Clue.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
@@ -175,6 +178,73 @@ private:
 };
 
 class MainWindowPages : public MainWindowFixture {};
+
+// The about box's link to the makers' site is handed to the desktop; on a
+// machine with nothing to open it the click says so, naming the address.
+// The tool menu's calculator, on a machine without one, says so too. From
+// the window's menus, with no book open.
+TEST_F(MainWindowPages, TheAboutBoxsLinkAndTheCalculatorSayWhyWhenTheMachineCannotOpenThem)
+{
+    start({}, {std::nullopt});
+    ASSERT_FALSE(window->GetAccountBook());
+    bool machineOpens = false;
+    QList<QUrl> handed;
+    TDesktopOpener previous = SetDesktopOpener([&](const QUrl& url) {
+        handed << url;
+        return machineOpens;
+    });
+    const auto restore = qScopeGuard([&] { SetDesktopOpener(std::move(previous)); });
+    // The menu of the window's menu button of that name, popped up.
+    const auto menu = [this](const char* name) {
+        auto* m = window->findChild<QMenu*>(QLatin1String(name));
+        if (m) m->popup(window->mapToGlobal(QPoint(20, 20)));
+        return m;
+    };
+    for (const bool opens : {false, true}) {
+        SCOPED_TRACE(opens ? "the desktop opens it" : "nothing to open it");
+        machineOpens = opens;
+        const int asked = boxes.count();
+        const qsizetype before = handed.size();
+        // The about box, once it shows: its link clicked on its text, then closed.
+        QString address;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* link = about ? about->findChild<QLabel*>(QStringLiteral("Label6")) : nullptr;
+            if (!link || !link->isVisible()) return;
+            watch.stop();
+            address = QTextDocumentFragment::fromHtml(link->text()).toPlainText();
+            const QRect text = link->contentsRect();
+            QTest::mouseClick(link, Qt::LeftButton, {},
+                              QPoint(text.left() + link->fontMetrics().horizontalAdvance(address) / 2, text.center().y()));
+            about->accept();
+        });
+        watch.start(0);
+        QMenu* help = menu("N1Help");
+        ASSERT_TRUE(help);
+        ASSERT_TRUE(ClickMenuItem(help, QStringLiteral("关于(&A)")));
+        ASSERT_FALSE(address.isEmpty()) << "the about box did not show";
+        ASSERT_EQ(handed.size(), before + 1) << "the link was not handed to the desktop";
+        EXPECT_EQ(handed.last().toString(), address);
+        if (opens) {
+            EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
+            continue;
+        }
+        ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("无法打开")) && boxes.last().text.contains(address))
+            << qPrintable(boxes.last().text);
+    }
+    // No calculator on the search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray());
+    const auto putBack = qScopeGuard([&] { qputenv("PATH", path); });
+    const int asked = boxes.count();
+    QMenu* tool = menu("N1Tool");
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(ClickMenuItem(tool, QStringLiteral("计算器(&L)")));
+    ASSERT_EQ(boxes.count(), asked + 1) << "the calculator's item said nothing";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("计算器"))) << qPrintable(boxes.last().text);
+}
 
 TEST_F(MainWindowPages, HtmlLinksOpenElementsAndSelfPathsAndPicturesComeFromTheLibrary)
 {

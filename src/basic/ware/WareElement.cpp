@@ -526,7 +526,11 @@ int TWareElement::GetStockState(const TGUID& storeRoom)
 
 QString TWareElement::GetLinkHtml()
 {
-    return ElementPageLink(static_cast<IHrefElement*>(this), GetSerialCode(), GetDescription());
+    // A ware is named by its serial code; one without (a row written
+    // outside the program) by its name.
+    const QString code = GetSerialCode();
+    return ElementPageLink(static_cast<IHrefElement*>(this), code.trimmed().isEmpty() ? GetCaption() : code,
+                           GetDescription());
 }
 
 // --- the card and its links ---------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "controls/FmAbout/FmAbout.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include "app/FmCopyRight.h"
 #include "interfaces/Program.h"
 #include "core/Format.h"
+#include "platform/Desktop.h"
 
 const QString TFmAbout::kWebAddress = QStringLiteral("https://www.brightloom.example/zelvo");
 
@@ -61,7 +61,8 @@ TFmAbout::TFmAbout(QWidget* parent) : QDialog(parent)
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setTextFormat(Qt::RichText);
     Label6->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(Label6, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(Label6, &QLabel::linkActivated, this,
+            [](const QString& link) { OpenOnDesktopOrTell(QUrl(link), link); });
     for (QLabel* l : {ProductName, LbVersion, Label3, label4}) l->setTextFormat(Qt::PlainText);
 
     auto* texts = new QVBoxLayout;

@@ -267,7 +267,7 @@ void TFrmViewPage_Html::download(ISqlAccountBookElement* book, const QString& li
     const QString question = Format(QStringLiteral("是否打开从 %s 下载的文件 \"%s\"?"),
                                     {QUrl(address).host(), parts.FileName});
     if (plat::messageBox(question, QStringLiteral("下载"), MB_YESNO | MB_ICONQUESTION) == IDYES)
-        OpenOnDesktop(QUrl::fromLocalFile(file));
+        OpenOnDesktopOrTell(QUrl::fromLocalFile(file), parts.FileName);
 }
 
 QMenu* TFrmViewPage_Html::MakeContextMenu(const QPoint& pos)

@@ -60,7 +60,7 @@ int TFrmViewPage_WebPage::ShowData(const Variant& data)
 void TFrmViewPage_WebPage::openAddress()
 {
     const QUrl url(m_address);
-    if (isWebAddress(url)) OpenOnDesktop(url);
+    if (isWebAddress(url)) OpenOnDesktopOrTell(url, m_address);
 }
 
 QList<TGUID> TFrmViewPage_WebPage::Commands() const

@@ -1,7 +1,5 @@
 #include "ui/ViewPages/PageLinks.h"
 
-#include <QDesktopServices>
-
 namespace {
 
 bool leavesArea(const QString& path)
@@ -11,12 +9,6 @@ bool leavesArea(const QString& path)
     for (const QString& part : QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')))
         if (part == QLatin1String("..")) return true;
     return false;
-}
-
-TDesktopOpener& opener()
-{
-    static TDesktopOpener current;
-    return current;
 }
 
 }  // namespace
@@ -55,17 +47,4 @@ QString DownloadAddress(const QString& base, const QString& path)
     QString text = base.trimmed();
     while (text.endsWith(QLatin1Char('/'))) text.chop(1);
     return text + QLatin1Char('/') + path;
-}
-
-TDesktopOpener SetDesktopOpener(TDesktopOpener next)
-{
-    TDesktopOpener previous = std::move(opener());
-    opener() = std::move(next);
-    return previous;
-}
-
-bool OpenOnDesktop(const QUrl& url)
-{
-    if (opener()) return opener()(url);
-    return QDesktopServices::openUrl(url);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/Desktop.h"
+
 struct TDownloadLink {
     QString Path;      // relative to the download area's base address
     QString FileName;  // a plain base name
@@ -27,8 +29,3 @@ QString DownloadBaseValueName(const QString& connectionString, bool webPage);
 // base "/" path when base is an https address; empty otherwise.
 QString DownloadAddress(const QString& base, const QString& path);
 
-// Opens a file or address with the desktop. Tests put a recorder in its
-// place; the previous opener is returned.
-using TDesktopOpener = std::function<bool(const QUrl&)>;
-TDesktopOpener SetDesktopOpener(TDesktopOpener opener);
-bool OpenOnDesktop(const QUrl& url);
