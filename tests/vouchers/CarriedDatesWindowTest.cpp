@@ -27,6 +27,7 @@
 #include "vouchers/goods/FmGoodsVoucher.h"
 #include "vouchers/goods/order/Order.h"
 #include "vouchers/goods/quotation/Quotation.h"
+#include "vouchers/money/issued/OutInVoice.h"
 #include "vouchers/service/dispatch/Assignment.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
@@ -203,6 +204,40 @@ TEST_P(CarriedDatesWindow, AVoucherMadeFromAnotherTakesTheBusinessDate)
         }
     }
     EXPECT_EQ(made, 8);
+}
+
+// An issued invoice dated a month before the business date, red-reversed
+// from its page with the clock at its day's first and last millisecond: the
+// copy is dated on the business date, its making logged.
+TEST_P(CarriedDatesWindow, AnInvoicesRedCopyTakesTheBusinessDate)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    conn = book->GetDataConn();
+    moveBusinessDate(EncodeDate(2026, 11, 30));
+    int n = 0;
+    for (const TDateTime at : {EncodeDate(2026, 12, 18), EncodeDateTime(2026, 12, 18, 23, 59, 59, 999)}) {
+        SCOPED_TRACE(FormatDateTime(kStampForm, at).toStdString());
+        const QString sn = QStringLiteral("FP-%1").arg(++n);
+        ComPtr<TAdvOutInVoiceElement> invoice = saved<TAdvOutInVoiceElement>({{"SN", sn},
+                                                                               {"Status", Variant(int(kVoucherPosted))},
+                                                                               {"VrDate", Variant(EncodeDate(2026, 10, 31))},
+                                                                               {"Cust_Name", QStringLiteral("宏达工程")},
+                                                                               {"Amount", Variant(Currency::fromInt(1170))}});
+        const FixedNow now(at);
+        w.ShowElement(static_cast<IVoucherElement*>(invoice.get()));
+        boxes.answer(IDYES);
+        ASSERT_TRUE(ChooseFromCommandMenu(w, QStringLiteral("冲红(&V)")));
+        const QString copy = QStringLiteral(" From V_OutInVoice where Status=-4 and SN=") + conn->StrToSQL(sn);
+        ASSERT_EQ(conn->QueryValue("select Count(1)" + copy).toInt(), 1);
+        EXPECT_EQ(stamp("select VrDate" + copy).toStdString(), "2026-11-30 00:00:00.000");
+        const TGUID id = ColumnGuid(conn->QueryValue("select IID" + copy));
+        EXPECT_EQ(conn->QueryValue("select Count(1) From LNewLog where VIID=" + conn->GuidToSQL(id)).toInt(), 1);
+        EXPECT_EQ(stamp(QStringLiteral("select VrDate From V_OutInVoice where Status=-3 and SN=") + conn->StrToSQL(sn)).toStdString(),
+                  "2026-10-31 00:00:00.000")
+            << "the source keeps its date";
+    }
 }
 
 }  // namespace CarriedDatesWindowTestFile
