@@ -24,6 +24,7 @@
 #include "ui/GridKeys.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/WindowClicks.h"
+#include "vouchers/RepairCustomerMachine.h"
 #include "vouchers/goods/FmGoodsVoucher.h"
 #include "vouchers/goods/order/Order.h"
 #include "vouchers/goods/quotation/Quotation.h"
@@ -95,16 +96,9 @@ TEST_P(CarriedDatesWindow, AVoucherMadeFromAnotherTakesTheBusinessDate)
                                                   "values (%s,%s,'A-1','','滤芯',10);"),
                                    {g(ware), g(TGUID())})),
               S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName) values (%s,%s,0,'宏达工程');"),
-                                   {g(cust), g(TGUID())})),
-              S_OK);
+    ASSERT_NO_FATAL_FAILURE(InsertRepairCustomerMachine(conn.get(), cust, model, host));
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,PathIID,SerialCode,ProviderName) values (%s,%s,'P1','东风配件');"),
                                    {g(provider), g(TGUID())})),
-              S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName) values (%s,'PC200');"), {g(model)})), S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
-                                                  "values (%s,%s,'M-100');"),
-                                   {g(host), g(model)})),
               S_OK);
 
     // Every source dated a day that is neither the business date nor the

@@ -21,6 +21,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/GridKeys.h"
 #include "ui/MainWindowTestSupport.h"
+#include "vouchers/RepairCustomerMachine.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
@@ -63,14 +64,7 @@ TEST_F(RepairToStockWindow, DispatchSettlementWithTwoPartsOutboundVoucherPostedL
                                        {g(id), QStringLiteral("'%1'").arg(QLatin1String(serial)),
                                         QStringLiteral("'%1'").arg(QLatin1String(serial))})),
                   S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName) values (%s,%s,0,'宏达工程');"),
-                                   {g(cust), g(TGUID())})),
-              S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName) values (%s,'PC200');"), {g(model)})), S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
-                                                  "values (%s,%s,'M-100');"),
-                                   {g(host), g(model)})),
-              S_OK);
+    ASSERT_NO_FATAL_FAILURE(InsertRepairCustomerMachine(conn.get(), cust, model, host));
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Assignment(IID,Status,SN,VrDate,Host_IID,Cust_IID,"
                                                   "Cust_Linkman_Name,EmployeeName,CatalogIID) values "
                                                   "(%s,0,'PG-1',%s,%s,%s,'王经理','小李',%s);"),
