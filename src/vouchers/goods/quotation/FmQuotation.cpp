@@ -161,7 +161,11 @@ void TFmQuotation::written(TGoodsVoucher* w)
 {
     w->SetField(QStringLiteral("Cust_Linkman_Name"), ELinkMan_Name->text());
     w->SetField(QStringLiteral("Cust_Linkman_Phone"), ELinkMan_Phone->text());
-    w->SetField(QStringLiteral("WareAmount"), QuotedAmount().value_or(Currency()));
+    // The checks refuse a quoted amount the program cannot count before any
+    // write; one met here is an error said, never a quotation of 0.
+    const std::optional<Currency> quoted = QuotedAmount();
+    if (!quoted) throw EConvertError(QStringLiteral("报价金额 不是合法的数值。"));
+    w->SetField(QStringLiteral("WareAmount"), *quoted);
 }
 
 bool TFmQuotation::kindFieldsPass()
