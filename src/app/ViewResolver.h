@@ -26,3 +26,13 @@ ComPtr<IInterface> ResolveViewLink(ISqlAccountBookElement* book, const QString& 
 void OpenLinkTarget(IViewWindow* window, ISqlAccountBookElement* book, IInterface* target, const QString& label);
 // Tells that the link of that label opens nothing the user may see.
 void TellNotToBeSeen(const QString& label);
+// Tells that the record the link of that label names was deleted.
+void TellGone(const QString& label);
+
+// An element of a shared-server book whose source changed since it was read
+// (and whose book's connection is not lost).
+bool ElementNeedsRefresh(IInterface* element);
+// Whether the record, read before, was deleted since: its source changed
+// and a read finds no row of it (the record keeps what it last read). A
+// list, or a record not read yet, is not.
+bool GoneSinceRead(IInterface* element, IProgressTaskCallback* progress);

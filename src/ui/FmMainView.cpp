@@ -209,12 +209,7 @@ void TFmMain::goThroughHistory(int steps)
 
 bool TFmMain::goneSinceShown(IInterface* element)
 {
-    // Lists read themselves again as they show; only a record is read here.
-    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element);
-    if (!sync || Supports<ICollection>(element) || sync->IsSynchronized() != 1 || !ElementNeedsRefresh(element))
-        return false;
-    // A read that finds no row finds the record gone (a failed read is not that).
-    if (sync->Synchronize(0, static_cast<IProgressTaskCallback*>(m_intf.get())) != S_FALSE) return false;
+    if (!GoneSinceRead(element, static_cast<IProgressTaskCallback*>(m_intf.get()))) return false;
     ComPtr<IElement> named = query<IElement>(element);
     plat::messageBox(Format(QStringLiteral("无法回到“%s”:它已不存在 (已被删除)。"), {named ? named->GetCaption() : QString()}),
                      plat::AppTitle(), MB_OK | MB_ICONINFORMATION);

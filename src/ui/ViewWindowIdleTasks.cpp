@@ -3,17 +3,6 @@
 #include "app/Syntax.h"
 #include "interfaces/DataInterfaces.h"
 
-bool ElementNeedsRefresh(IInterface* element)
-{
-    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element);
-    ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(element);
-    if (!sync || !bound) return false;
-    ComPtr<ISqlAccountBookElement> book = bound->GetAccountBook();
-    ComPtr<ISqlDataConn> conn = book ? book->GetDataConn() : nullptr;
-    if (!conn || conn->IsConnectionLost() || conn->GetServerKind() == 0) return false;
-    return sync->NeedsRefresh();
-}
-
 int32_t TViewWindow_ViewElement_IdleAdviseSink_AD::DoStep(int32_t)
 {
     ComPtr<IViewWindow> window = query<IViewWindow>(Controller());
@@ -33,10 +22,16 @@ int32_t TViewWindow_FocuseElements_IdleAdviseSink_AD::DoStep(int32_t)
     ComPtr<IRoute> aux = window ? window->GetAuxHistory() : nullptr;
     if (!aux) return 0;
     ComPtr<IInterface> element = aux->GetCurrent();
-    if (ElementNeedsRefresh(element.get()))
-        if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element)) sync->Synchronize(0, nullptr);
     // Each step visits the next element, round and round.
     if (aux->IsAtStart()) aux->GoLast();
     else aux->GoBack(1, true);
+    if (!ElementNeedsRefresh(element.get())) return 0;
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element);
+    // A record whose read finds no row was deleted by someone else: it
+    // leaves the walk, which would otherwise find it changed and read it
+    // again at every visit. Nothing is said here: a list that shows its row
+    // reads itself again, and the page that shows the record is the shown
+    // element's refresh to tell about, once.
+    if (sync->Synchronize(0, nullptr) == S_FALSE && !Supports<ICollection>(element)) aux->Remove(element.get());
     return 0;
 }

@@ -5,6 +5,7 @@
 // walks the history of focused elements and brings each up to date in turn.
 
 #include "app/IdleScheduler.h"
+#include "app/ViewResolver.h"
 
 class TViewWindow_ViewElement_IdleAdviseSink_AD : public TIdleAdviseSink {
 public:
@@ -34,7 +35,3 @@ public:
 protected:
     int32_t DoStep(int32_t state) override;
 };
-
-// An element of a shared-server book whose source changed since it was read
-// (and whose book's connection is not lost).
-bool ElementNeedsRefresh(IInterface* element);

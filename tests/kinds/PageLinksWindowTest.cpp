@@ -15,6 +15,7 @@
 // his to see, for a link the administrator could open: never nothing.
 
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -28,6 +29,7 @@
 #include "app/FmMSNMsg.h"
 #include "app/IdleScheduler.h"
 #include "app/MsnPaintBox.h"
+#include "db/Connection.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/VoucherKind.h"
@@ -270,6 +272,64 @@ protected:
         return c;
     }
 
+    // The report of that navigator node shown, and the link cell of the
+    // column of that caption reading that text clicked with the pointer
+    // brought over its text, as a hand moves it; before is called between
+    // the list's showing and the click (another user's doing meanwhile).
+    // Nothing (with a failure) when the report, the column or the row is
+    // missing.
+    std::optional<TClick> clickGridLink(const QString& node, const QString& columnCaption, const QString& text,
+                                        const std::function<void()>& before = {})
+    {
+        if (!ClickNavigatorNode(*window, node)) return std::nullopt;
+        auto* report = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
+        if (!report) {
+            ADD_FAILURE() << "the report shows no grid";
+            return std::nullopt;
+        }
+        TAdvGridView* grid = report->GView;
+        ComPtr<ICellSet> cells = grid->GetCellSet();
+        int column = -1, row = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == columnCaption) column = c;
+        ComPtr<IInterfaceList> rows = cells ? cells->GetItems() : nullptr;
+        for (int r = 0; column >= 0 && rows && r < rows->Count(); ++r) {
+            Variant name;
+            cells->GetCellValue(column, r, name);
+            if (VarToStr(name) == text) row = r;
+        }
+        if (column < 0 || row < 0) {
+            ADD_FAILURE() << "no column " << qPrintable(columnCaption) << " or no row reads " << qPrintable(text);
+            return std::nullopt;
+        }
+        // The grid shows the rows read (a server's list reads in the background).
+        if (!testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] {
+                QApplication::processEvents();
+                return grid->RowCount() > row + 1;
+            })) {
+            ADD_FAILURE() << "the grid does not show the row";
+            return std::nullopt;
+        }
+        if (before) before();
+        TClick c;
+        ComPtr<IInterface> shown = window->GetHistory()->GetCurrent();
+        const int asked = boxes.count();
+        const quint32 flags = cells->GetCellFlags(column, row);
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        const QPoint onText =
+            CellTextRect(grid->viewport()->fontMetrics(), cell, TCellView::FormatCellValue(flags, Variant(text)), flags).center();
+        // (From outside the cell: a move to where the pointer already is goes unseen.)
+        QTest::mouseMove(grid->viewport(), QPoint(1, 1));
+        QTest::mouseMove(grid->viewport(), onText);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onText);
+        QApplication::processEvents();
+        c.now = window->GetHistory()->GetCurrent();
+        c.opened = c.now.get() != shown.get();
+        if (boxes.count() > asked) c.said = boxes.last().text;
+        EXPECT_LE(boxes.count(), asked + 1) << "the click said more than one thing";
+        return c;
+    }
+
 
     // A voucher of every kind, by kind GUID text; the repair vouchers name
     // the host card, made first.
@@ -435,15 +495,21 @@ protected:
 
     // A clerk of the default store room with every right of the outbound
     // vouchers alone; log-in and display names differ.
-    void addOutboundClerk()
+    void addOutboundClerk() { addClerk(QStringLiteral("chuku"), QStringLiteral("出库员小李"), {{KindID(TKind::Outbound), 63}}); }
+    // A clerk of the default store room (password "pw") with the given masks
+    // by right group.
+    void addClerk(const QString& login, const QString& shownName, const QList<std::pair<TGUID, int>>& masks)
     {
-        const QString xml = QStringLiteral("<__AuthorityElements><%1>63</%1></__AuthorityElements>").arg(KindID(TKind::Outbound).toString());
+        QString xml = QStringLiteral("<__AuthorityElements>");
+        for (const auto& [kind, mask] : masks) xml += QStringLiteral("<%1>%2</%1>").arg(kind.toString()).arg(mask);
+        xml += QStringLiteral("</__AuthorityElements>");
         const QString range = QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
                                   .arg(kDefaultRoom.toString());
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,"
-                                                      "ARangeSet,ARangeXML,Status) values (%s,'chuku','出库员小李',%s,%s,4,%s,0);"),
-                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
-                                        conn->StrToSQL(xml), conn->StrToSQL(range)})),
+                                                      "ARangeSet,ARangeXML,Status) values (%s,%s,%s,%s,%s,4,%s,0);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(login), conn->StrToSQL(shownName),
+                                        conn->StrToSQL(MD5Hex(QStringLiteral("pw"))), conn->StrToSQL(xml),
+                                        conn->StrToSQL(range)})),
                   S_OK);
     }
 
@@ -867,44 +933,78 @@ TEST_P(PageLinks, ARecordWithoutANameHasALinkToClickThatOpensIt)
     }
     // The receivables report's row of the customer: its name cell, the
     // link to him, has a text to click, and opens him.
-    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("客户应收账款分析")));
-    auto* report = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
-    ASSERT_TRUE(report) << "the report shows no grid";
-    TAdvGridView* grid = report->GView;
-    ComPtr<ICellSet> cells = grid->GetCellSet();
-    ASSERT_TRUE(cells);
-    int column = -1, row = -1;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == u"客户名称") column = c;
-    ASSERT_GE(column, 0) << "no column of the customer's name";
-    ComPtr<IInterfaceList> rows = cells->GetItems();
-    for (int r = 0; rows && r < rows->Count(); ++r) {
-        Variant name;
-        cells->GetCellValue(column, r, name);
-        if (VarToStr(name) == UnnamedLinkText()) row = r;
+    const std::optional<TClick> c = clickGridLink(QStringLiteral("客户应收账款分析"), QStringLiteral("客户名称"), UnnamedLinkText());
+    ASSERT_TRUE(c);
+    ComPtr<IUniqueObject> now = query<IUniqueObject>(c->now);
+    EXPECT_TRUE(now && now->GetID() == sample(TKind::Customers)) << "the name cell did not open the customer";
+    EXPECT_TRUE(c->said.isEmpty()) << qPrintable(c->said);
+}
+
+// A report's grid link to a record (the receivables report's name cell,
+// the link to the customer) whose record another session deletes while the
+// list is open: the click says that the record is gone, to the
+// administrator and to a clerk who may see customers; it says "no right"
+// only to a clerk who truly lacks the customers' right, gone or not. The
+// window stays on the list. A customer still there opens for those who
+// may see him.
+TEST_P(PageLinks, AGridLinkToARecordDeletedWhileTheListIsOpenSaysItIsGone)
+{
+    addVoucherOfEveryKind();
+    const TGUID reports = KindID(TKind::Reports);
+    addClerk(QStringLiteral("baobiao"), QStringLiteral("报表员小周"), {{reports, 3}, {KindID(TKind::Outbound), 63}});
+    addClerk(QStringLiteral("kefu"), QStringLiteral("客服小吴"), {{reports, 3}, {KindID(TKind::Customers), 63}});
+    const QString customer = QStringLiteral("东方机械");
+    const QString deleteIt = Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))});
+    const QString putBack = [&] {
+        for (const TSample& s : samples)
+            if (s.kind == TKind::Customers)
+                return Format(QStringLiteral("insert into %s(IID,PathIID,%s) values (%s,%s,%s);"),
+                              {s.table, s.columns, conn->GuidToSQL(s.id), conn->GuidToSQL(KindID(s.kind)), s.values});
+        return QString();
+    }();
+    const struct {
+        const char* login;
+        bool deleted;
+        const char* said;  // nullptr: the customer opens
+    } cases[] = {
+        {"Administrator", false, nullptr}, {"Administrator", true, "已不存在"},
+        {"kefu", false, nullptr},          {"kefu", true, "已不存在"},
+        {"baobiao", false, "权限"},        {"baobiao", true, "权限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + (c.deleted ? " deleted" : " there"));
+        const QString login = QString::fromLatin1(c.login);
+        Variant there;
+        ASSERT_EQ(conn->TryQueryValue(Format(QStringLiteral("select count(*) from ECust where IID=%s"),
+                                             {conn->GuidToSQL(sample(TKind::Customers))}),
+                                      there),
+                  S_OK);
+        if (there.toInt64() == 0) { ASSERT_EQ(conn->Execute(putBack), S_OK); }
+        window.reset();
+        open(login == u"Administrator" ? Admin() : LoginAnswers::Answer({login, QStringLiteral("pw")}));
+        ASSERT_TRUE(window->GetAccountBook());
+        const std::optional<TClick> click = clickGridLink(QStringLiteral("客户应收账款分析"), QStringLiteral("客户名称"), customer,
+                                                          [&] {
+                                                              if (c.deleted) { ASSERT_EQ(conn->Execute(deleteIt), S_OK); }
+                                                          });
+        ASSERT_TRUE(click);
+        if (!c.said) {
+            ComPtr<IUniqueObject> now = query<IUniqueObject>(click->now);
+            EXPECT_TRUE(click->opened && now && now->GetID() == sample(TKind::Customers))
+                << "the customer did not open; " << qPrintable(click->said);
+            EXPECT_TRUE(dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage())) << "no page shows him";
+            EXPECT_TRUE(click->said.isEmpty()) << qPrintable(click->said);
+            continue;
+        }
+        EXPECT_FALSE(click->opened) << "it opened " << qPrintable(nameOf(click->now.get()));
+        EXPECT_TRUE(click->said.contains(customer) && click->said.contains(QString::fromUtf8(c.said)))
+            << "it said: " << qPrintable(click->said);
+        if (QString::fromUtf8(c.said) == u"权限") {
+            EXPECT_FALSE(click->said.contains(QStringLiteral("不存在"))) << qPrintable(click->said);
+        } else {
+            EXPECT_FALSE(click->said.contains(QStringLiteral("权限"))) << qPrintable(click->said);
+        }
     }
-    ASSERT_GE(row, 0) << "no row names the customer so";
-    // The grid shows the rows read (a server's list reads in the background).
-    ASSERT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitSeconds, [&] {
-        QApplication::processEvents();
-        return grid->RowCount() > row + 1;
-    })) << "the grid does not show the row";
-    const int asked = boxes.count();
-    // The pointer brought over the link's text first, as a hand moves it.
-    const quint32 flags = cells->GetCellFlags(column, row);
-    const QRect cell = grid->visualRect(grid->model()->index(row, column));
-    const QPoint onText = CellTextRect(grid->viewport()->fontMetrics(), cell,
-                                       TCellView::FormatCellValue(flags, Variant(UnnamedLinkText())), flags)
-                              .center();
-    // (From outside the cell: a move to where the pointer already is goes unseen.)
-    QTest::mouseMove(grid->viewport(), QPoint(1, 1));
-    QTest::mouseMove(grid->viewport(), onText);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onText);
-    QApplication::processEvents();
-    ComPtr<IUniqueObject> now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
-    EXPECT_TRUE(now && now->GetID() == sample(TKind::Customers))
-        << "the name cell did not open the customer; the grid's rows " << grid->RowCount() << ", hot " << grid->HotActive();
-    EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.last().text);
 }
 
 // A notice's link names a record of the book the notice was shown for.
@@ -1031,6 +1131,95 @@ TEST_P(PageLinks, ARecordDeletedWhileItsPageIsShownIsSaidGoneOnce)
     EXPECT_EQ(drawn, 0) << "the page was drawn again";
     EXPECT_TRUE(SameObject(window->GetHistory()->GetCurrent().get(), customer.get())) << "the window left the page";
     EXPECT_TRUE(html->EmbedWB->document()->toPlainText().contains(QStringLiteral("东方机械")));
+}
+
+// The window's idle walk of the records focused lately (each step brings
+// the next one up to date) with a store room among them (its list holds the
+// records themselves) that another session deletes: the walk finds it gone
+// once and then neither probes nor reads it again, however often it steps.
+// With nothing of it shown (the home page is) nothing is said; with its
+// page shown it is said gone once. The reads are counted, not timed.
+TEST_P(PageLinks, ARecordDeletedAmongTheFocusedOnesIsNotReadAgainEachStep)
+{
+    const struct {
+        const char* shown;  // what the window shows when he is deleted
+        int said;           // messages that he is gone
+    } cases[] = {{"home", 0}, {"its page", 1}};
+    const QString id = sample(TKind::StoreRooms).toString();
+    int asking = 0;  // statements naming the store room
+    plat::db::Connection::setStatementObserver([&](const QString& sql) {
+        if (sql.contains(id, Qt::CaseInsensitive)) ++asking;
+    });
+    const auto stopCounting = qScopeGuard([] { plat::db::Connection::setStatementObserver({}); });
+    const QString putBack = [&] {
+        for (const TSample& s : samples)
+            if (s.kind == TKind::StoreRooms)
+                return Format(QStringLiteral("insert into %s(IID,PathIID,%s) values (%s,%s,%s);"),
+                              {s.table, s.columns, conn->GuidToSQL(s.id), conn->GuidToSQL(KindID(s.kind)), s.values});
+        return QString();
+    }();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const QString shown = QString::fromLatin1(c.shown);
+        if (shown != u"home") { ASSERT_EQ(conn->Execute(putBack), S_OK); }
+        window.reset();
+        open(Admin());
+        ASSERT_TRUE(window->GetAccountBook());
+        // The window's two refresh tasks, taken from the idle queue and
+        // stepped here as the scheduler steps them.
+        ComPtr<IIdleAdviseSink> walk, page;
+        ComPtr<IInterfaceList> queue = program->IdleScheduler()->Queue();
+        for (int i = 0; queue && i < queue->Count(); ++i)
+            if (ComPtr<IIdleAdviseSink> task = query<IIdleAdviseSink>(queue->Get(i))) {
+                if (task->GetCaption() == u"正在刷新FocuseELement") walk = task;
+                if (task->GetCaption() == u"正在刷新 ViewElement") page = task;
+            }
+        ASSERT_TRUE(walk && page) << "the window queued no refresh tasks";
+        program->RemoveIdleTask(walk.get());
+        program->RemoveIdleTask(page.get());
+        const auto requeue = qScopeGuard([&] {
+            program->AddIdleTask(walk.get());
+            program->AddIdleTask(page.get());
+        });
+        // The store rooms' list shown and its row clicked: it is focused.
+        ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("库房目录")));
+        TCellView* list = ShownList(*window);
+        ASSERT_TRUE(list);
+        const int row = RowWithText(list, QStringLiteral("北库"));
+        ASSERT_GE(row, 0) << "no row of the store room";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCell(list, row));
+        QApplication::processEvents();
+        ComPtr<IUniqueObject> focused = query<IUniqueObject>(window->GetAuxHistory()->GetCurrent());
+        ASSERT_TRUE(focused && focused->GetID() == sample(TKind::StoreRooms)) << "the click focused no store room";
+        // Enter on the focused row opens its page (its record is read).
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QApplication::processEvents();
+        ComPtr<IUniqueObject> opened = query<IUniqueObject>(window->GetHistory()->GetCurrent());
+        ASSERT_TRUE(opened && opened->GetID() == sample(TKind::StoreRooms)) << "Enter did not open its page";
+        if (shown == u"home") { ASSERT_TRUE(ClickToolButton(*window, "acCurrOpen")) << "no home button"; }
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from EStoreRoom where IID=%s;"), {conn->GuidToSQL(sample(TKind::StoreRooms))})),
+                  S_OK);
+        const int asked = boxes.count();
+        // A round of steps visits every focused record more than once.
+        const auto round = [&] {
+            for (int step = 0; step < 8; ++step) {
+                walk->Execute();
+                page->Execute();
+            }
+        };
+        round();
+        EXPECT_EQ(boxes.count(), asked + c.said) << (boxes.count() > asked ? qPrintable(boxes.last().text) : "nothing said");
+        if (c.said && boxes.count() > asked) {
+            EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("北库")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+                << qPrintable(boxes.last().text);
+        }
+        asking = 0;
+        round();
+        round();
+        EXPECT_EQ(asking, 0) << "the gone store room was probed or read again";
+        EXPECT_EQ(boxes.count(), asked + c.said) << qPrintable(boxes.last().text);
+    }
 }
 
 TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)

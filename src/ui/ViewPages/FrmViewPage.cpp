@@ -111,7 +111,12 @@ void TFrmViewPage::ShowLinkedElement(ICellSet* set, int column, int row)
             TellNotToBeSeen(label);
             return;
         }
-        ShowElement(target.get());
+        // A record the row named when the list was read: told as a page's
+        // link to it is, when it is not the user's or is gone since.
+        ComPtr<IAccountBookWindow> window = query<IAccountBookWindow>(m_window);
+        ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
+        if (book) OpenLinkTarget(m_window.get(), book.get(), target.get(), label);
+        else ShowElement(target.get());
     });
 }
 
