@@ -272,14 +272,15 @@ protected:
         return c;
     }
 
-    // The report of that navigator node shown, and the link cell of the
-    // column of that caption reading that text clicked with the pointer
-    // brought over its text, as a hand moves it; before is called between
-    // the list's showing and the click (another user's doing meanwhile).
-    // Nothing (with a failure) when the report, the column or the row is
-    // missing.
-    std::optional<TClick> clickGridLink(const QString& node, const QString& columnCaption, const QString& text,
-                                        const std::function<void()>& before = {})
+    // The report of that navigator node shown, and in the row whose cell of
+    // the column captioned rowColumn reads rowText, the link cell of the
+    // column captioned linkColumn (the same one when empty) clicked with the
+    // pointer brought over its text, as a hand moves it; before is called
+    // between the list's showing and the click (another user's doing
+    // meanwhile). Nothing (with a failure) when the report, a column or the
+    // row is missing.
+    std::optional<TClick> clickGridLink(const QString& node, const QString& rowColumn, const QString& rowText,
+                                        const std::function<void()>& before = {}, const QString& linkColumn = {})
     {
         if (!ClickNavigatorNode(*window, node)) return std::nullopt;
         auto* report = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
@@ -289,17 +290,21 @@ protected:
         }
         TAdvGridView* grid = report->GView;
         ComPtr<ICellSet> cells = grid->GetCellSet();
-        int column = -1, row = -1;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == columnCaption) column = c;
+        const auto columnOf = [grid](const QString& caption) {
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption) return c;
+            return -1;
+        };
+        const int named = columnOf(rowColumn), column = linkColumn.isEmpty() ? named : columnOf(linkColumn);
+        int row = -1;
         ComPtr<IInterfaceList> rows = cells ? cells->GetItems() : nullptr;
-        for (int r = 0; column >= 0 && rows && r < rows->Count(); ++r) {
+        for (int r = 0; named >= 0 && rows && r < rows->Count(); ++r) {
             Variant name;
-            cells->GetCellValue(column, r, name);
-            if (VarToStr(name) == text) row = r;
+            cells->GetCellValue(named, r, name);
+            if (VarToStr(name) == rowText) row = r;
         }
         if (column < 0 || row < 0) {
-            ADD_FAILURE() << "no column " << qPrintable(columnCaption) << " or no row reads " << qPrintable(text);
+            ADD_FAILURE() << "no column " << qPrintable(linkColumn) << " or no row reads " << qPrintable(rowText);
             return std::nullopt;
         }
         // The grid shows the rows read (a server's list reads in the background).
@@ -315,9 +320,11 @@ protected:
         ComPtr<IInterface> shown = window->GetHistory()->GetCurrent();
         const int asked = boxes.count();
         const quint32 flags = cells->GetCellFlags(column, row);
+        Variant value;
+        cells->GetCellValue(column, row, value);
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         const QPoint onText =
-            CellTextRect(grid->viewport()->fontMetrics(), cell, TCellView::FormatCellValue(flags, Variant(text)), flags).center();
+            CellTextRect(grid->viewport()->fontMetrics(), cell, TCellView::FormatCellValue(flags, value), flags).center();
         // (From outside the cell: a move to where the pointer already is goes unseen.)
         QTest::mouseMove(grid->viewport(), QPoint(1, 1));
         QTest::mouseMove(grid->viewport(), onText);
@@ -329,7 +336,6 @@ protected:
         EXPECT_LE(boxes.count(), asked + 1) << "the click said more than one thing";
         return c;
     }
-
 
     // A voucher of every kind, by kind GUID text; the repair vouchers name
     // the host card, made first.
@@ -1004,6 +1010,70 @@ TEST_P(PageLinks, AGridLinkToARecordDeletedWhileTheListIsOpenSaysItIsGone)
         } else {
             EXPECT_FALSE(click->said.contains(QStringLiteral("权限"))) << qPrintable(click->said);
         }
+    }
+}
+
+// A total's drill-down on a report: the receivables report's sales and
+// receipts of a customer open the list of his vouchers of that kind, named
+// after him and holding his voucher, for a user who may see that kind; a
+// user who may see the report but not that kind of voucher is told so,
+// never nothing. Each user logs in from the window's 重新登录, the last
+// user's list left behind.
+TEST_P(PageLinks, AReportsTotalOpensItsVouchersOrSaysWhyNot)
+{
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    // The outbound voucher is a cash sale of 30.
+    for (const TVoucherKind* k : VoucherKinds())
+        if (k->KindIID == KindID(TKind::Outbound)) {
+            ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set CatalogIID='{300AA32E-A8B0-498C-885B-5022BA52927E}',"
+                                                          "WareAmount=30 where IID=%s;"),
+                                           {k->Table, conn->GuidToSQL(vouchers.value(k->KindIID.toString()))})),
+                      S_OK);
+        }
+    const TGUID reports = KindID(TKind::Reports);
+    addClerk(QStringLiteral("baobiao"), QStringLiteral("报表员小周"), {{reports, 3}, {KindID(TKind::Outbound), 63}});
+    addClerk(QStringLiteral("kefu"), QStringLiteral("客服小吴"), {{reports, 3}, {KindID(TKind::Customers), 63}});
+    const QString customer = QStringLiteral("东方机械");
+    const struct {
+        const char* login;
+        const char* column;
+        bool opens;
+    } cases[] = {
+        {"Administrator", "销售出库", true}, {"Administrator", "销售收款", true},
+        {"baobiao", "销售出库", true},       {"baobiao", "销售收款", false},
+        {"kefu", "销售出库", false},         {"kefu", "销售收款", false},
+    };
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + ' ' + c.column);
+        const QString login = QString::fromLatin1(c.login);
+        if (window->GetAccountBook()->GetCurrentUser()->GetUserName() != login) {
+            LoginAnswers answers({login == u"Administrator" ? Admin() : LoginAnswers::Answer({login, QStringLiteral("pw")})});
+            window->Action(QStringLiteral("acLoginAsOther"))->trigger();
+            QApplication::processEvents();
+            ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
+            ASSERT_TRUE(window->GetAccountBook());
+            ASSERT_EQ(window->GetAccountBook()->GetCurrentUser()->GetUserName(), login);
+        }
+        const std::optional<TClick> click = clickGridLink(QStringLiteral("客户应收账款分析"), QStringLiteral("客户名称"), customer, {},
+                                                          QString::fromUtf8(c.column));
+        ASSERT_TRUE(click);
+        if (c.opens) {
+            EXPECT_TRUE(click->opened) << "it opened nothing; " << qPrintable(click->said);
+            EXPECT_TRUE(click->said.isEmpty()) << qPrintable(click->said);
+            // The sales are named after him; his receipts are the list of
+            // those still to be broken down.
+            const QString named = QString::fromUtf8(c.column) == u"销售出库" ? customer : QStringLiteral("收款单");
+            EXPECT_TRUE(nameOf(click->now.get()).contains(named)) << "it opened " << qPrintable(nameOf(click->now.get()));
+            TFrmViewPage* page = window->GetCurrentViewPage();
+            ASSERT_TRUE(page) << "no page shows the list";
+            ComPtr<IInterfaceList> rows = page->GetRows();
+            EXPECT_TRUE(rows && rows->Count() >= 1) << "the list shows none of his vouchers";
+            continue;
+        }
+        EXPECT_FALSE(click->opened) << "it opened " << qPrintable(nameOf(click->now.get()));
+        EXPECT_TRUE(click->said.contains(QStringLiteral("权限"))) << "it said: " << qPrintable(click->said);
     }
 }
 
