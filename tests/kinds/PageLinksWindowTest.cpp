@@ -120,6 +120,24 @@ protected:
         return TGUID();
     }
 
+    // The sample record of the kind written again when another session
+    // deleted it.
+    void putBackSample(TKind kind)
+    {
+        for (const TSample& s : samples) {
+            if (s.kind != kind) continue;
+            Variant there;
+            ASSERT_EQ(conn->TryQueryValue(Format(QStringLiteral("select count(*) from %s where IID=%s"), {s.table, conn->GuidToSQL(s.id)}),
+                                          there),
+                      S_OK);
+            if (there.toInt64() == 0) {
+                ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(IID,PathIID,%s) values (%s,%s,%s);"),
+                                               {s.table, s.columns, conn->GuidToSQL(s.id), conn->GuidToSQL(KindID(s.kind)), s.values})),
+                          S_OK);
+            }
+        }
+    }
+
     // The values a voucher's columns take: the sample records they name,
     // the customer as the counterpart of a kind that names any organ, one
     // goods line of the sample ware.
@@ -961,13 +979,6 @@ TEST_P(PageLinks, AGridLinkToARecordDeletedWhileTheListIsOpenSaysItIsGone)
     addClerk(QStringLiteral("kefu"), QStringLiteral("客服小吴"), {{reports, 3}, {KindID(TKind::Customers), 63}});
     const QString customer = QStringLiteral("东方机械");
     const QString deleteIt = Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))});
-    const QString putBack = [&] {
-        for (const TSample& s : samples)
-            if (s.kind == TKind::Customers)
-                return Format(QStringLiteral("insert into %s(IID,PathIID,%s) values (%s,%s,%s);"),
-                              {s.table, s.columns, conn->GuidToSQL(s.id), conn->GuidToSQL(KindID(s.kind)), s.values});
-        return QString();
-    }();
     const struct {
         const char* login;
         bool deleted;
@@ -980,12 +991,8 @@ TEST_P(PageLinks, AGridLinkToARecordDeletedWhileTheListIsOpenSaysItIsGone)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.login) + (c.deleted ? " deleted" : " there"));
         const QString login = QString::fromLatin1(c.login);
-        Variant there;
-        ASSERT_EQ(conn->TryQueryValue(Format(QStringLiteral("select count(*) from ECust where IID=%s"),
-                                             {conn->GuidToSQL(sample(TKind::Customers))}),
-                                      there),
-                  S_OK);
-        if (there.toInt64() == 0) { ASSERT_EQ(conn->Execute(putBack), S_OK); }
+        putBackSample(TKind::Customers);
+        if (HasFatalFailure()) return;
         window.reset();
         open(login == u"Administrator" ? Admin() : LoginAnswers::Answer({login, QStringLiteral("pw")}));
         ASSERT_TRUE(window->GetAccountBook());
@@ -1038,10 +1045,12 @@ TEST_P(PageLinks, AReportsTotalOpensItsVouchersOrSaysWhyNot)
         const char* login;
         const char* column;
         bool opens;
+        bool deleted = false;  // the customer, by another session while the report shows
     } cases[] = {
         {"Administrator", "销售出库", true}, {"Administrator", "销售收款", true},
         {"baobiao", "销售出库", true},       {"baobiao", "销售收款", false},
         {"kefu", "销售出库", false},         {"kefu", "销售收款", false},
+        {"baobiao", "销售出库", false, true}, {"Administrator", "销售收款", false, true},
     };
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
@@ -1056,8 +1065,16 @@ TEST_P(PageLinks, AReportsTotalOpensItsVouchersOrSaysWhyNot)
             ASSERT_TRUE(window->GetAccountBook());
             ASSERT_EQ(window->GetAccountBook()->GetCurrentUser()->GetUserName(), login);
         }
-        const std::optional<TClick> click = clickGridLink(QStringLiteral("客户应收账款分析"), QStringLiteral("客户名称"), customer, {},
-                                                          QString::fromUtf8(c.column));
+        putBackSample(TKind::Customers);
+        if (HasFatalFailure()) return;
+        const auto deleteHim = [&] {
+            if (c.deleted) {
+                ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))})),
+                          S_OK);
+            }
+        };
+        const std::optional<TClick> click = clickGridLink(QStringLiteral("客户应收账款分析"), QStringLiteral("客户名称"), customer,
+                                                          deleteHim, QString::fromUtf8(c.column));
         ASSERT_TRUE(click);
         if (c.opens) {
             EXPECT_TRUE(click->opened) << "it opened nothing; " << qPrintable(click->said);
@@ -1073,7 +1090,12 @@ TEST_P(PageLinks, AReportsTotalOpensItsVouchersOrSaysWhyNot)
             continue;
         }
         EXPECT_FALSE(click->opened) << "it opened " << qPrintable(nameOf(click->now.get()));
-        EXPECT_TRUE(click->said.contains(QStringLiteral("权限"))) << "it said: " << qPrintable(click->said);
+        if (c.deleted) {
+            EXPECT_TRUE(click->said.contains(customer) && click->said.contains(QStringLiteral("已不存在")))
+                << "it said: " << qPrintable(click->said);
+        } else {
+            EXPECT_TRUE(click->said.contains(QStringLiteral("权限"))) << "it said: " << qPrintable(click->said);
+        }
     }
 }
 
@@ -1221,17 +1243,11 @@ TEST_P(PageLinks, ARecordDeletedAmongTheFocusedOnesIsNotReadAgainEachStep)
         if (sql.contains(id, Qt::CaseInsensitive)) ++asking;
     });
     const auto stopCounting = qScopeGuard([] { plat::db::Connection::setStatementObserver({}); });
-    const QString putBack = [&] {
-        for (const TSample& s : samples)
-            if (s.kind == TKind::StoreRooms)
-                return Format(QStringLiteral("insert into %s(IID,PathIID,%s) values (%s,%s,%s);"),
-                              {s.table, s.columns, conn->GuidToSQL(s.id), conn->GuidToSQL(KindID(s.kind)), s.values});
-        return QString();
-    }();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         const QString shown = QString::fromLatin1(c.shown);
-        if (shown != u"home") { ASSERT_EQ(conn->Execute(putBack), S_OK); }
+        putBackSample(TKind::StoreRooms);
+        if (HasFatalFailure()) return;
         window.reset();
         open(Admin());
         ASSERT_TRUE(window->GetAccountBook());

@@ -106,15 +106,34 @@ void TFrmViewPage::ShowLinkedElement(ICellSet* set, int column, int row)
             return;
         }
         ComPtr<IInterface> target = rich.toInterface();
-        // The book hands out no list to a user without its right.
-        if (!target) {
-            TellNotToBeSeen(label);
-            return;
-        }
-        // A record the row named when the list was read: told as a page's
-        // link to it is, when it is not the user's or is gone since.
         ComPtr<IAccountBookWindow> window = query<IAccountBookWindow>(m_window);
         ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
+        // The record the row stands for (a report's row of a customer or a
+        // ware), read when the list was: once another user has deleted it,
+        // its row's links open nothing of it, and say so.
+        ComPtr<IInterfaceList> rows = cells->GetItems();
+        ComPtr<IShortCutElement> of = rows && row >= 0 && row < rows->Count() ? query<IShortCutElement>(rows->Get(row)) : nullptr;
+        ComPtr<IInterface> subject = of ? of->GetTarget() : nullptr;
+        const auto subjectGone = [&] {
+            return subject && (!target || !SameObject(subject.get(), target.get())) &&
+                   GoneSinceRead(subject.get(), m_window ? m_window->GetProgressCallback().get() : nullptr);
+        };
+        const auto subjectName = [&] {
+            ComPtr<IElement> named = query<IElement>(subject);
+            return named && !named->GetCaption().trimmed().isEmpty() ? named->GetCaption() : label;
+        };
+        // The book hands out no list to a user without its right.
+        if (!target) {
+            if (subjectGone()) TellGone(subjectName());
+            else TellNotToBeSeen(label);
+            return;
+        }
+        if (book && MayView(book.get(), target.get()) && subjectGone()) {
+            TellGone(subjectName());
+            return;
+        }
+        // What the cell opens: told as a page's link to it is, when it is
+        // not the user's or is gone since.
         if (book) OpenLinkTarget(m_window.get(), book.get(), target.get(), label);
         else ShowElement(target.get());
     });
