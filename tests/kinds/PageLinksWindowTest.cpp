@@ -1099,6 +1099,45 @@ TEST_P(PageLinks, AReportsTotalOpensItsVouchersOrSaysWhyNot)
     }
 }
 
+// A link to a record that is not in the book, of every kind with record
+// pages (a notice's link, as the information centre sends them): the click
+// says that it no longer exists, names the link, and leaves the window on
+// its page; none opens a blank page of a record that is not there. A kind
+// of the catalogue whose record link resolves to nothing for a record that
+// is there fails too, so a kind missing its registration is seen.
+TEST_P(PageLinks, ALinkToAMissingRecordOfEveryKindSaysSo)
+{
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
+    int kinds = 0;
+    for (const TKindRow& row : KindRows()) {
+        if (!row.Built) continue;
+        TGUID there;
+        if (row.Family == TKindFamily::Voucher) there = vouchers.value(row.ID.toString());
+        else if (row.Family == TKindFamily::Basic && row.ElementClass) there = sample(row.Key);
+        else continue;
+        const QString caption = QString::fromUtf8(row.Caption);
+        SCOPED_TRACE(qPrintable(caption));
+        ++kinds;
+        EXPECT_TRUE(book->ResolvePath(FormatItemPath(row.ID, there))) << "a record that is there does not resolve";
+        const QString label = QStringLiteral("已删除的") + caption;
+        TFmMSNMsg* notice = showNotice(label, QStringLiteral("zizorur:") + FormatItemPath(row.ID, TGUID::create()));
+        ASSERT_TRUE(notice) << "no notice shows";
+        ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
+        const int asked = boxes.count();
+        clickLink(notice);
+        notice->Close();
+        EXPECT_EQ(window->GetHistory()->GetCurrent().get(), before.get())
+            << "it opened " << qPrintable(nameOf(window->GetHistory()->GetCurrent().get()));
+        ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
+        EXPECT_TRUE(boxes.last().text.contains(label) && boxes.last().text.contains(QStringLiteral("已不存在")))
+            << qPrintable(boxes.last().text);
+    }
+    EXPECT_GE(kinds, 10 + 14);
+}
+
 // A notice's link names a record of the book the notice was shown for.
 // With another book open, one holding a record of the same key, or with
 // none, the click says that the notice's book is closed and opens nothing;
