@@ -1138,6 +1138,51 @@ TEST_P(PageLinks, ALinkToAMissingRecordOfEveryKindSaysSo)
     EXPECT_GE(kinds, 10 + 14);
 }
 
+// The administrator shows a customer's page and gets a notice linking to
+// the customer; then the outbound clerk, who may not see customers, logs in
+// from the window's menu. Neither Back nor Forward brings the customer's
+// page back, and the administrator's notice, clicked now, tells the clerk
+// that the customer is not his to see instead of opening it.
+TEST_P(PageLinks, AfterAnotherUserLogsInTheLastUsersRecordsAreNotOpened)
+{
+    addOutboundClerk();
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    ComPtr<IInterface> customer =
+        window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+    ASSERT_TRUE(customer);
+    window->ShowElement(customer.get());
+    const QString caption = QStringLiteral("东方机械");
+    TFmMSNMsg* notice =
+        showNotice(caption, QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+    ASSERT_TRUE(notice) << "no notice shows";
+    const auto closeNotice = qScopeGuard([notice] { notice->Close(); });
+    LoginAnswers answers({LoginAnswers::Answer({QStringLiteral("chuku"), QStringLiteral("pw")})});
+    window->Action(QStringLiteral("acLoginAsOther"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
+    ASSERT_TRUE(window->GetAccountBook());
+    ASSERT_EQ(window->GetAccountBook()->GetCurrentUser()->GetUserName(), QStringLiteral("chuku"));
+    const auto showsCustomer = [&] {
+        ComPtr<IUniqueObject> now = query<IUniqueObject>(window->GetHistory()->GetCurrent());
+        return now && now->GetID() == sample(TKind::Customers);
+    };
+    EXPECT_FALSE(showsCustomer()) << "the clerk is shown the customer";
+    for (const char* way : {"acprior", "AcNext", "acprior"}) {
+        SCOPED_TRACE(way);
+        window->UpdateActions();
+        window->Action(QString::fromLatin1(way))->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(showsCustomer()) << "the clerk is shown the customer";
+    }
+    const int asked = boxes.count();
+    clickLink(notice);
+    EXPECT_FALSE(showsCustomer()) << "the notice opened the customer to the clerk";
+    ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
+    EXPECT_TRUE(boxes.last().text.contains(caption) && boxes.last().text.contains(QStringLiteral("权限")))
+        << qPrintable(boxes.last().text);
+}
+
 // A notice's link names a record of the book the notice was shown for.
 // With another book open, one holding a record of the same key, or with
 // none, the click says that the notice's book is closed and opens nothing;
