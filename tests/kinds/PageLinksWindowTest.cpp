@@ -138,6 +138,16 @@ protected:
         }
     }
 
+    // The sample record of the kind, its page shown; null (with a failure)
+    // when it does not resolve.
+    ComPtr<IInterface> showSample(TKind kind)
+    {
+        ComPtr<IInterface> record = window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(kind), sample(kind)));
+        EXPECT_TRUE(record) << "the sample record does not resolve";
+        if (record) window->ShowElement(record.get());
+        return record;
+    }
+
     // The values a voucher's columns take: the sample records they name,
     // the customer as the counterpart of a kind that names any organ, one
     // goods line of the sample ware.
@@ -1148,10 +1158,8 @@ TEST_P(PageLinks, AfterAnotherUserLogsInTheLastUsersRecordsAreNotOpened)
     addOutboundClerk();
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
-    ComPtr<IInterface> customer =
-        window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+    ComPtr<IInterface> customer = showSample(TKind::Customers);
     ASSERT_TRUE(customer);
-    window->ShowElement(customer.get());
     const QString caption = QStringLiteral("东方机械");
     TFmMSNMsg* notice =
         showNotice(caption, QStringLiteral("zizorur:") + FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
@@ -1269,10 +1277,8 @@ TEST_P(PageLinks, ARecordDeletedWhileItsPageIsShownIsSaidGoneOnce)
 {
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
-    ComPtr<IInterface> customer =
-        window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+    ComPtr<IInterface> customer = showSample(TKind::Customers);
     ASSERT_TRUE(customer);
-    window->ShowElement(customer.get());
     auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
     ASSERT_TRUE(html);
     // The window's refresh task, taken from the idle queue and stepped here
