@@ -110,21 +110,24 @@ TShownAs shownAsOfCode(const QString& code)
     return TShownAs::Number;
 }
 
-// The text of a number shown as a day or a time, in the forms the .xls
-// reader gives ("2026-12-18", "2026-12-18 10:30:00", "10:30:00"): the day
-// the sheet shows, its own wall-clock day, which no zone moves. In the
+// The text of a number shown as a day or a time, in one form for both
+// workbook formats ("2026-12-18", "2026-12-18 10:30:00", "10:30:00"): the
+// day the sheet shows, its own wall-clock day, which no zone moves. In the
 // 1900 system the serials before 61 count from 1900-01-01 as the sheet
 // does (it holds a 29 February 1900, serial 60, that no calendar has, and
-// shows it as such), not from 1899-12-30. The time is cut to the second
-// after the millisecond is taken, so a day's last second stays on its day.
-// Nothing for a number no day can show (negative, beyond 9999-12-31).
+// shows it as such), not from 1899-12-30. The time is taken to the
+// nearest second, but a day's last half second stays on its day
+// (23:59:59, never 24:00:00 or the next day). Nothing for a number no day
+// can show (negative, beyond 9999-12-31).
 std::optional<QString> shownDayText(double serial, TShownAs as, bool date1904)
 {
     if (!std::isfinite(serial) || serial < 0 || serial >= (date1904 ? 2957004.0 : 2958466.0)) return std::nullopt;
-    constexpr qint64 kDayMs = 86400000;
-    const qint64 ms = std::llround(serial * double(kDayMs));
-    const qint64 days = ms / kDayMs;
-    const qint64 seconds = (ms % kDayMs) / 1000;
+    // To the microsecond first: a sum the sheet computed for a midnight
+    // (46375 less a few units of the last place) is that midnight.
+    constexpr qint64 kDayUs = 86400000000;
+    const qint64 us = std::llround(serial * double(kDayUs));
+    const qint64 days = us / kDayUs;
+    const qint64 seconds = qMin<qint64>((us % kDayUs + 500000) / 1000000, 86399);
     auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     if (as == TShownAs::Hours)
         return QString::number(days * 24 + seconds / 3600) + u':' + two(seconds / 60 % 60) + u':' + two(seconds % 60);
@@ -136,6 +139,46 @@ std::optional<QString> shownDayText(double serial, TShownAs as, bool date1904)
     else if (days == 0) day = QStringLiteral("1900-01-00");
     else day = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
     return as == TShownAs::DayAndTime ? day + u' ' + time : day;
+}
+
+// A day FreeXL wrote for a cell of an .xls, put right. FreeXL counts a
+// serial n as n - 1 days after its first day (1900-01-01, or 1904-01-02 in
+// the 1904 system) by a calendar with a leap day every fourth year, 2100
+// included: from 1 March 2100 on its days are one behind (serial 73110,
+// 2100-03-01, read 2100-02-29, a day no calendar has), and it rounds a
+// day's last half second up to 24:00:00. The serial is counted back from
+// its text by its own calendar and shown as an .xlsx shows it. A text
+// FreeXL did not write in its forms is kept.
+QString rightedFreexlDay(const QString& text, bool date1904)
+{
+    const QString day = text.left(10);
+    const QString time = text.mid(11);
+    if (text.size() != 10 && (text.size() != 19 || text[10] != u' ')) return text;
+    if (day.size() != 10 || day[4] != u'-' || day[7] != u'-') return text;
+    bool okY = false, okM = false, okD = false;
+    const int y = day.left(4).toInt(&okY), m = day.mid(5, 2).toInt(&okM), d = day.mid(8, 2).toInt(&okD);
+    if (!okY || !okM || !okD || y < 1900 || m < 1 || m > 12 || d < 1 || d > 31) return text;
+    auto leap = [](int year) { return year % 4 == 0; };
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    qint64 days = 0;
+    for (int year = 1900; year < y; ++year) days += leap(year) ? 366 : 365;
+    for (int month = 1; month < m; ++month) days += kMonthDays[month - 1] + (month == 2 && leap(y) ? 1 : 0);
+    days += d - 1;
+    // 1904-01-02 is day 1462 of FreeXL's count.
+    const qint64 serial = days - (date1904 ? 1462 : 0) + 1;
+    double seconds = 0;
+    if (!time.isEmpty()) {
+        const QStringList parts = time.split(u':');
+        bool okH = false, okMin = false, okS = false;
+        if (parts.size() != 3) return text;
+        seconds = parts[0].toInt(&okH) * 3600.0 + parts[1].toInt(&okMin) * 60.0 + parts[2].toInt(&okS);
+        if (!okH || !okMin || !okS) return text;
+        // Its 24:00:00 is the day's last half second.
+        seconds = qMin(seconds, 86399.0);
+    }
+    const std::optional<QString> shown =
+        shownDayText(double(serial) + seconds / 86400.0, time.isEmpty() ? TShownAs::Day : TShownAs::DayAndTime, date1904);
+    return shown ? *shown : text;
 }
 
 // A cell the file types as a day ("2026-12-18T10:30:00", with or without a
@@ -287,6 +330,8 @@ bool readFreexlSheet(const void* handle, int index, int sheetCount, QList<TSheet
         freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
         return sheet.Fail(error);
     const int columns = qMin<int>(columnCount, kMaxSheetColumns);
+    unsigned int dateMode = 0;
+    const bool date1904 = freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &dateMode) == FREEXL_OK && dateMode == FREEXL_BIFF_DATEMODE_1904;
     for (qint64 r = 0; r < rowCount; ++r) {
         const TSheetBuilder::TStart start = sheet.StartRow(int(qMin<qint64>(r + 1, INT_MAX)), error);
         if (start == TSheetBuilder::TStart::Enough) break;
@@ -301,11 +346,17 @@ bool readFreexlSheet(const void* handle, int index, int sheetCount, QList<TSheet
             switch (cell.type) {
             case FREEXL_CELL_INT: value = QVariant(qlonglong(cell.value.int_value)); break;
             case FREEXL_CELL_DOUBLE: value = numberCell(cell.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: value = cell.value.text_value ? QVariant(freexlText(cell.value.text_value)) : QVariant(); break;
+                value = cell.value.text_value ? QVariant(rightedFreexlDay(freexlText(cell.value.text_value), date1904)) : QVariant();
+                break;
+            case FREEXL_CELL_TIME:
+                // Its 24:00:00 is the day's last half second.
+                value = cell.value.text_value ? QVariant(freexlText(cell.value.text_value)) : QVariant();
+                if (value.toString() == QLatin1String("24:00:00")) value = QStringLiteral("23:59:59");
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT: value = cell.value.text_value ? QVariant(freexlText(cell.value.text_value)) : QVariant(); break;
             default: break;
             }
             if (!sheet.SetCell(c, value, error)) return sheet.Fail(error);
