@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/FmChangeOpNow.h"
 #include "basic/DialogScript.h"
 #include "basic/ImportWizardScript.h"
 #include "basic/FmBatchImportWizard.h"
@@ -211,12 +210,7 @@ TEST_P(ImportWindow, DaysOfASheetGoInAsItShowsThemAndOpeningStockOnTheBusinessDa
     TFmMain& w = open(Admin());
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
-    const auto runner = TFmChangeOpNow::SetRunner([](TFmChangeOpNow& form) {
-        form.SetDate(EncodeDate(2026, 11, 30));
-        return int(QDialog::Accepted);
-    });
-    book->ChangeBusinessDate();
-    TFmChangeOpNow::SetRunner(runner);
+    moveBusinessDate(EncodeDate(2026, 11, 30));
     const FixedNow now(EncodeDateTime(2026, 12, 18, 23, 59, 59, 999));
 
     ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("导入客户")));

@@ -67,6 +67,19 @@ std::string readText(const QVariant& v)
     return "number " + QString::number(v.toDouble(), 'g', 17).toStdString();
 }
 
+// The first column of a workbook's first sheet as readText gives it; none
+// when the file does not open.
+std::vector<std::string> firstColumn(const QString& path)
+{
+    QString error;
+    std::unique_ptr<TWorkbook> book = TWorkbook::Open(path, error);
+    EXPECT_TRUE(book) << error.toStdString();
+    std::vector<std::string> texts;
+    if (book)
+        for (const TSheetRow& row : readAll(*book, 0)) texts.push_back(readText(row.value(0)));
+    return texts;
+}
+
 // Numbers a sheet shows as days or times, as both formats hold them (the
 // .xls ones make-days-xls.py writes, in this order), read as the sheet
 // shows them in one form, not as their serial numbers: the serials before
@@ -109,12 +122,9 @@ TEST(SheetDays, BothFormatsReadThemAsTheSheetShowsThem)
         MachineZone machine(zone);
         for (const QString& path : {xlsx, QStringLiteral(ZELVO_DAYS_XLS_DIR "/days.xls")}) {
             SCOPED_TRACE(std::string(zone) + " " + path.toStdString());
-            QString error;
-            std::unique_ptr<TWorkbook> book = TWorkbook::Open(path, error);
-            ASSERT_TRUE(book) << error.toStdString();
-            const QList<TSheetRow> read = readAll(*book, 0);
-            ASSERT_EQ(read.size(), int(std::size(kSheetDays)));
-            for (int i = 0; i < read.size(); ++i) EXPECT_EQ(readText(read[i].value(0)), kSheetDays[i].read) << kSheetDays[i].name;
+            const std::vector<std::string> read = firstColumn(path);
+            ASSERT_EQ(read.size(), std::size(kSheetDays));
+            for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], kSheetDays[i].read) << kSheetDays[i].name;
         }
     }
 
@@ -123,13 +133,7 @@ TEST(SheetDays, BothFormatsReadThemAsTheSheetShowsThem)
     const QList<QList<QVariant>> rows1904{{QVariant::fromValue(TXlsxShown{1})}, {QVariant::fromValue(TXlsxShown{44912})}};
     ASSERT_TRUE(testsupport::WriteXlsx(xlsx1904, {{QStringLiteral("S1"), rows1904}}, false, {}, true));
     for (const QString& path : {xlsx1904, QStringLiteral(ZELVO_DAYS_XLS_DIR "/days1904.xls")}) {
-        SCOPED_TRACE(path.toStdString());
-        QString error;
-        std::unique_ptr<TWorkbook> book = TWorkbook::Open(path, error);
-        ASSERT_TRUE(book) << error.toStdString();
-        const QList<TSheetRow> read = readAll(*book, 0);
-        ASSERT_EQ(read.size(), 2);
-        EXPECT_EQ(readText(read[0].value(0)) + " " + readText(read[1].value(0)), "1904-01-02 2026-12-18");
+        EXPECT_EQ(firstColumn(path), (std::vector<std::string>{"1904-01-02", "2026-12-18"})) << path.toStdString();
     }
 }
 
@@ -166,12 +170,9 @@ TEST(SheetDays, XlsxFormatsAndTypedDays)
     for (const auto& c : cases) rows << QList<QVariant>{c.cell};
     const QString path = dir.filePath(QStringLiteral("days.xlsx"));
     ASSERT_TRUE(testsupport::WriteXlsx(path, {{QStringLiteral("S1"), rows}}));
-    QString error;
-    std::unique_ptr<TWorkbook> book = TWorkbook::Open(path, error);
-    ASSERT_TRUE(book) << error.toStdString();
-    const QList<TSheetRow> read = readAll(*book, 0);
-    ASSERT_EQ(read.size(), int(std::size(cases)));
-    for (int i = 0; i < read.size(); ++i) EXPECT_EQ(readText(read[i].value(0)), cases[i].read) << cases[i].name;
+    const std::vector<std::string> read = firstColumn(path);
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], cases[i].read) << cases[i].name;
 }
 
 // Files that are no workbook, or workbooks that try to make the reader

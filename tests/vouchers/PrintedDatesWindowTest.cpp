@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include "app/FmChangeOpNow.h"
 #include "controls/CellView/CellView.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
@@ -45,12 +44,7 @@ TEST_P(PrintedDatesWindow, AnOrdersDaysOnItsPageListAndPrintoutAndABlankArrivalS
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
-    const auto runner = TFmChangeOpNow::SetRunner([](TFmChangeOpNow& form) {
-        form.SetDate(EncodeDate(2026, 11, 30));
-        return int(QDialog::Accepted);
-    });
-    book->ChangeBusinessDate();
-    TFmChangeOpNow::SetRunner(runner);
+    moveBusinessDate(EncodeDate(2026, 11, 30));
     auto g = [&](const TGUID& id) { return conn->GuidToSQL(id); };
     const TGUID ware = TGUID::create(), provider = TGUID::create();
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,BarCode,WareName,InPrice) "
