@@ -116,6 +116,8 @@ int compareValues(const Variant& a, const Variant& b)
 
 }  // namespace
 
+Variant DayCellOrNone(TDateTime day) { return day.value == 0 ? Variant(QString()) : Variant(day); }
+
 QString FormatCellValue(quint32 flags, const Variant& value)
 {
     try {

@@ -41,6 +41,10 @@ inline constexpr quint32 PercentExcel = 0x00000004u;  // the bit the Excel cells
 
 // The display text of a cell value under its column's flags.
 QString FormatCellValue(quint32 flags, const Variant& value);
+// A day for a list cell: an empty cell for the zero date (a field never
+// set, or NULL in a row written outside the program), which would read
+// 1899-12-30.
+Variant DayCellOrNone(TDateTime day);
 // Reads a text back into a value of the kind the flags name; a text that
 // does not read as that kind stays a string.
 Variant TextToCellValue(const QString& text, quint32 flags);

@@ -462,3 +462,5 @@ QString DateToStr(TDateTime dt)
 {
     return FormatDateTime(QStringLiteral("yyyy-mm-dd"), dt);
 }
+
+QString DayTextOrNone(TDateTime dt) { return dt.value == 0 ? QString() : DateToStr(dt); }

@@ -80,6 +80,10 @@ bool TryUtf8ToDateTime(std::string_view text, TDateTime& out);
 // "yyyy-mm-dd hh:nn:ss", or "yyyy-mm-dd" when the time is exactly midnight.
 QString DateTimeToStr(TDateTime dt);
 QString DateToStr(TDateTime dt);  // "yyyy-mm-dd"
+// A day field's text for a page, a print or an export: nothing for the zero
+// date (a field never set, or NULL in a row written outside the program),
+// which would read 1899-12-30.
+QString DayTextOrNone(TDateTime dt);
 
 namespace plat {
 // Where Now() (and Date()) read the wall clock. Tests install a fixed or

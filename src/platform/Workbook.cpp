@@ -5,9 +5,11 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +58,141 @@ QVariant numberCell(double d)
 }
 
 const QString kDtdText = QStringLiteral("电子表格含有文档类型定义");
+
+// How a number cell's format shows the number: as itself, or as a day, a
+// time of day, both, or hours elapsed.
+enum class TShownAs : quint8 { Number, Day, Time, DayAndTime, Hours };
+
+// The formats every workbook knows by number: the standard ones and those a
+// Chinese spreadsheet program writes (27-36, 50-58).
+TShownAs shownAsOfBuiltIn(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58)) return TShownAs::Day;
+    if (id == 22) return TShownAs::DayAndTime;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || id == 45 || id == 47) return TShownAs::Time;
+    if (id == 46) return TShownAs::Hours;
+    return TShownAs::Number;
+}
+
+// A format code's first section read for the letters of days and times,
+// past quoted texts, escaped characters and bracketed colours or locales
+// ("[Red]0.00" and "0\" d\"" are numbers; "[h]:mm:ss" counts hours).
+TShownAs shownAsOfCode(const QString& code)
+{
+    QString letters;
+    bool elapsed = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';') break;
+        if (c == u'"') {
+            i = code.indexOf(u'"', i + 1);
+            if (i < 0) break;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i + 1);
+            if (end < 0) break;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (!inside.isEmpty() && QStringLiteral("hms").contains(inside[0]) && inside.count(inside[0]) == inside.size()) {
+                elapsed = elapsed || inside[0] == u'h';
+                letters += inside[0];
+            }
+            i = end;
+        } else {
+            letters += c.toLower();
+        }
+    }
+    const bool time = letters.contains(u'h') || letters.contains(u's');
+    // "m" is the month only where no hour or second says it is the minute.
+    const bool day = letters.contains(u'y') || letters.contains(u'd') || (letters.contains(u'm') && !time);
+    if (day) return time ? TShownAs::DayAndTime : TShownAs::Day;
+    if (time) return elapsed ? TShownAs::Hours : TShownAs::Time;
+    return TShownAs::Number;
+}
+
+// The text of a number shown as a day or a time, in one form for both
+// workbook formats ("2026-12-18", "2026-12-18 10:30:00", "10:30:00"): the
+// day the sheet shows, its own wall-clock day, which no zone moves. In the
+// 1900 system the serials before 61 count from 1900-01-01 as the sheet
+// does (it holds a 29 February 1900, serial 60, that no calendar has, and
+// shows it as such), not from 1899-12-30. The time is taken to the
+// nearest second, but a day's last half second stays on its day
+// (23:59:59, never 24:00:00 or the next day). Nothing for a number no day
+// can show (negative, beyond 9999-12-31).
+std::optional<QString> shownDayText(double serial, TShownAs as, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= (date1904 ? 2957004.0 : 2958466.0)) return std::nullopt;
+    // To the microsecond first: a sum the sheet computed for a midnight
+    // (46375 less a few units of the last place) is that midnight.
+    constexpr qint64 kDayUs = 86400000000;
+    const qint64 us = std::llround(serial * double(kDayUs));
+    const qint64 days = us / kDayUs;
+    const qint64 seconds = qMin<qint64>((us % kDayUs + 500000) / 1000000, 86399);
+    auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (as == TShownAs::Hours)
+        return QString::number(days * 24 + seconds / 3600) + u':' + two(seconds / 60 % 60) + u':' + two(seconds % 60);
+    const QString time = two(seconds / 3600) + u':' + two(seconds / 60 % 60) + u':' + two(seconds % 60);
+    if (as == TShownAs::Time) return time;
+    QString day;
+    if (date1904) day = QDate(1904, 1, 1).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    else if (days == 60) day = QStringLiteral("1900-02-29");
+    else if (days == 0) day = QStringLiteral("1900-01-00");
+    else day = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    return as == TShownAs::DayAndTime ? day + u' ' + time : day;
+}
+
+// A day FreeXL wrote for a cell of an .xls, put right. FreeXL counts a
+// serial n as n - 1 days after its first day (1900-01-01, or 1904-01-02 in
+// the 1904 system) by a calendar with a leap day every fourth year, 2100
+// included: from 1 March 2100 on its days are one behind (serial 73110,
+// 2100-03-01, read 2100-02-29, a day no calendar has), and it rounds a
+// day's last half second up to 24:00:00. The serial is counted back from
+// its text by its own calendar and shown as an .xlsx shows it. A text
+// FreeXL did not write in its forms is kept.
+QString rightedFreexlDay(const QString& text, bool date1904)
+{
+    const QString day = text.left(10);
+    const QString time = text.mid(11);
+    if (text.size() != 10 && (text.size() != 19 || text[10] != u' ')) return text;
+    if (day.size() != 10 || day[4] != u'-' || day[7] != u'-') return text;
+    bool okY = false, okM = false, okD = false;
+    const int y = day.left(4).toInt(&okY), m = day.mid(5, 2).toInt(&okM), d = day.mid(8, 2).toInt(&okD);
+    if (!okY || !okM || !okD || y < 1900 || m < 1 || m > 12 || d < 1 || d > 31) return text;
+    auto leap = [](int year) { return year % 4 == 0; };
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    qint64 days = 0;
+    for (int year = 1900; year < y; ++year) days += leap(year) ? 366 : 365;
+    for (int month = 1; month < m; ++month) days += kMonthDays[month - 1] + (month == 2 && leap(y) ? 1 : 0);
+    days += d - 1;
+    // 1904-01-02 is day 1462 of FreeXL's count.
+    const qint64 serial = days - (date1904 ? 1462 : 0) + 1;
+    double seconds = 0;
+    if (!time.isEmpty()) {
+        const QStringList parts = time.split(u':');
+        bool okH = false, okMin = false, okS = false;
+        if (parts.size() != 3) return text;
+        seconds = parts[0].toInt(&okH) * 3600.0 + parts[1].toInt(&okMin) * 60.0 + parts[2].toInt(&okS);
+        if (!okH || !okMin || !okS) return text;
+        // Its 24:00:00 is the day's last half second.
+        seconds = qMin(seconds, 86399.0);
+    }
+    const std::optional<QString> shown =
+        shownDayText(double(serial) + seconds / 86400.0, time.isEmpty() ? TShownAs::Day : TShownAs::DayAndTime, date1904);
+    return shown ? *shown : text;
+}
+
+// A cell the file types as a day ("2026-12-18T10:30:00", with or without a
+// zone) in the same forms: the day and time as written, no zone applied.
+std::optional<QString> writtenDayText(const QString& text)
+{
+    const QString dayPart = text.section(u'T', 0, 0);
+    const QDate day = QDate::fromString(dayPart, Qt::ISODate);
+    if (!day.isValid()) return std::nullopt;
+    QString time = text.section(u'T', 1).left(8);
+    if (time.isEmpty() || time == QLatin1String("00:00:00")) return day.toString(QStringLiteral("yyyy-MM-dd"));
+    if (time.size() == 5) time += QLatin1String(":00");
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time;
+}
 
 QString rowError(int row, const QString& text) { return QStringLiteral("第 %1 行 %2").arg(row).arg(text); }
 
@@ -193,6 +330,8 @@ bool readFreexlSheet(const void* handle, int index, int sheetCount, QList<TSheet
         freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
         return sheet.Fail(error);
     const int columns = qMin<int>(columnCount, kMaxSheetColumns);
+    unsigned int dateMode = 0;
+    const bool date1904 = freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &dateMode) == FREEXL_OK && dateMode == FREEXL_BIFF_DATEMODE_1904;
     for (qint64 r = 0; r < rowCount; ++r) {
         const TSheetBuilder::TStart start = sheet.StartRow(int(qMin<qint64>(r + 1, INT_MAX)), error);
         if (start == TSheetBuilder::TStart::Enough) break;
@@ -207,11 +346,17 @@ bool readFreexlSheet(const void* handle, int index, int sheetCount, QList<TSheet
             switch (cell.type) {
             case FREEXL_CELL_INT: value = QVariant(qlonglong(cell.value.int_value)); break;
             case FREEXL_CELL_DOUBLE: value = numberCell(cell.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: value = cell.value.text_value ? QVariant(freexlText(cell.value.text_value)) : QVariant(); break;
+                value = cell.value.text_value ? QVariant(rightedFreexlDay(freexlText(cell.value.text_value), date1904)) : QVariant();
+                break;
+            case FREEXL_CELL_TIME:
+                // Its 24:00:00 is the day's last half second.
+                value = cell.value.text_value ? QVariant(freexlText(cell.value.text_value)) : QVariant();
+                if (value.toString() == QLatin1String("24:00:00")) value = QStringLiteral("23:59:59");
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT: value = cell.value.text_value ? QVariant(freexlText(cell.value.text_value)) : QVariant(); break;
             default: break;
             }
             if (!sheet.SetCell(c, value, error)) return sheet.Fail(error);
@@ -434,17 +579,25 @@ public:
             !part(QStringLiteral("xl/_rels/workbook.xml.rels"), relations, error))
             return false;
         QHash<QString, QString> targets;
+        QString styles = QStringLiteral("xl/styles.xml");
         {
             QXmlStreamReader xml(relations);
             while (next(xml, error))
-                if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
-                    targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
-                                   xml.attributes().value(QLatin1String("Target")).toString());
+                if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+                    const QString target = xml.attributes().value(QLatin1String("Target")).toString();
+                    targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
+                    if (xml.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/styles")) && !target.isEmpty())
+                        styles = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+                }
             if (!error.isEmpty()) return false;
         }
         {
             QXmlStreamReader xml(workbook);
             while (next(xml, error)) {
+                if (xml.isStartElement() && xml.name() == QLatin1String("workbookPr")) {
+                    const QStringView d = xml.attributes().value(QLatin1String("date1904"));
+                    m_date1904 = d == QLatin1String("1") || d.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                }
                 if (!xml.isStartElement() || xml.name() != QLatin1String("sheet")) continue;
                 QString id;
                 for (const QXmlStreamAttribute& a : xml.attributes())
@@ -456,6 +609,31 @@ public:
                 m_parts << target;
             }
             if (!error.isEmpty()) return false;
+        }
+        // The cells' styles say which numbers the sheet shows as days; a
+        // workbook without them shows every number as a number.
+        if (m_zip.setCurrentFile(styles, QuaZip::csInsensitive)) {
+            QByteArray data;
+            if (!part(styles, data, error)) return false;
+            QHash<int, TShownAs> codes;
+            QXmlStreamReader xml(data);
+            bool inCellFormats = false;
+            while (next(xml, error)) {
+                if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) inCellFormats = false;
+                if (!xml.isStartElement()) continue;
+                const QXmlStreamAttributes a = xml.attributes();
+                if (xml.name() == QLatin1String("numFmt")) {
+                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(), shownAsOfCode(a.value(QLatin1String("formatCode")).toString()));
+                } else if (xml.name() == QLatin1String("cellXfs")) {
+                    inCellFormats = true;
+                } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
+                    // As many as a spreadsheet program keeps.
+                    if (m_styles.size() >= 65536) return fail(error, QStringLiteral("电子表格的单元格格式超过 65536 种的上限"));
+                    const int id = a.value(QLatin1String("numFmtId")).toInt();
+                    m_styles << codes.value(id, shownAsOfBuiltIn(id));
+                }
+            }
+            if (!error.isEmpty()) return fail(error, QStringLiteral("单元格格式无法读取: %1").arg(error));
         }
         // A workbook of numbers only has no shared strings.
         if (m_zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"), QuaZip::csInsensitive)) {
@@ -528,7 +706,10 @@ public:
                     return sheet.Fail(error);
                 }
                 bool shared = false;
-                const QVariant value = cellValue(xml, a.value(QLatin1String("t")).toString(), shared, error);
+                bool styleOk = false;
+                const int style = a.value(QLatin1String("s")).toInt(&styleOk);
+                const TShownAs shownAs = styleOk && style >= 0 && style < m_styles.size() ? m_styles[style] : TShownAs::Number;
+                const QVariant value = cellValue(xml, a.value(QLatin1String("t")).toString(), shownAs, shared, error);
                 if (!error.isEmpty() || !sheet.SetCell(column, value, error, !shared)) break;
             }
         }
@@ -611,7 +792,7 @@ private:
 
     // The value of the cell element the reader stands on; the reader ends on
     // its end element. shared: the value is a text of the shared strings.
-    QVariant cellValue(QXmlStreamReader& xml, const QString& type, bool& shared, QString& error)
+    QVariant cellValue(QXmlStreamReader& xml, const QString& type, TShownAs shownAs, bool& shared, QString& error)
     {
         QString v, inlineText;
         bool hasV = false;
@@ -636,17 +817,28 @@ private:
             shared = true;
             return ok && i >= 0 && i < m_strings.size() ? QVariant(m_strings[i]) : QVariant();
         }
-        if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
-            return QVariant(v);
+        if (type == QLatin1String("d")) {
+            const std::optional<QString> day = writtenDayText(v);
+            return day ? QVariant(*day) : QVariant(v);
+        }
+        if (type == QLatin1String("str") || type == QLatin1String("e")) return QVariant(v);
         bool ok = false;
         const double d = v.toDouble(&ok);
-        return ok ? numberCell(d) : QVariant(v);
+        if (!ok) return QVariant(v);
+        // A number the sheet shows as a day is read as that day, as the
+        // .xls reader reads it, not as its serial number (46374).
+        if (shownAs != TShownAs::Number)
+            if (const std::optional<QString> day = shownDayText(d, shownAs, m_date1904)) return QVariant(*day);
+        return numberCell(d);
     }
 
     QuaZip m_zip;
     QStringList m_sheets;
     QStringList m_parts;
     QStringList m_strings;
+    // How the numbers of each cell style are shown, by style number.
+    QList<TShownAs> m_styles;
+    bool m_date1904 = false;
     // Asked while the workbook opens.
     TSheetProgress m_progress;
 };

@@ -52,7 +52,10 @@ inline constexpr qint64 kMaxSharedTextsMemory = 64LL * 1024 * 1024;
 
 // One row of cells, in column order; a cell is a null QVariant (empty), a
 // QString or a number (qlonglong for whole numbers, double otherwise; a
-// number beyond the 64-bit range, an infinity or a NaN stays a double).
+// number beyond the 64-bit range, an infinity or a NaN stays a double). A
+// cell the sheet shows as a day or a time is the text of what it shows,
+// in one form for both formats: "2026-12-18", "2026-12-18 10:30:00" or
+// "10:30:00".
 using TSheetRow = QList<QVariant>;
 
 // Told the number of rows read so far, now and then while a sheet is read

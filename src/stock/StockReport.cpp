@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/CellValues.h"
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -241,7 +242,7 @@ const TListColumnTable<TStoreWareRow>& TStoreWareRow::AllColumns()
           << warePriceColumn(QStringLiteral("合计(参考销价)"), false, true, kHidden)
           // A ware never taken in has no last inbound day, not 1899-12-30.
           << TListColumn<SR>{QStringLiteral("最后入库日"), Text, kHidden,
-                             [](SR& r) { return r.LastInDate().value == 0 ? Variant(QString()) : Variant(r.LastInDate()); }}
+                             [](SR& r) { return DayCellOrNone(r.LastInDate()); }}
           << stockAgeColumn(QStringLiteral("库存日"), 86400000.0)
           << stockAgeColumn(QStringLiteral("库存月"), std::round(30.4375 * 86400000.0))
           << stockAgeColumn(QStringLiteral("库存年"), std::round(365.25 * 86400000.0));

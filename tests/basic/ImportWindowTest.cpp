@@ -15,11 +15,16 @@
 #include <QTest>
 
 #include "basic/DialogScript.h"
+#include "basic/ImportWizardScript.h"
 #include "basic/FmBatchImportWizard.h"
 #include "basic/cust/CustFolder.h"
 #include "controls/CellView/CellView.h"
+#include "core/DateTime.h"
 #include "core/Format.h"
+#include "core/MachineZone.h"
 #include "interfaces/DataInterfaces.h"
+#include "stock/WareImport.h"
+#include "support/FixedNow.h"
 #include "support/XlsxWriter.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -174,6 +179,81 @@ TEST_P(ImportWindow, CustomersFromAnXlsxAndAnXlsGoIntoTheFolderAndTheBadRowsStay
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select CustName") + in + QStringLiteral(" and SerialCode='X006'")).toString(),
               QStringLiteral("引号'客户\";--"));
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from ECust where CustName='老客户'")).toInt(), 1);
+}
+
+// A clerk's sheet as a spreadsheet program writes it: days in a comment
+// column, one by mistake in the opening receivable, 29 February 1900, and a
+// ware with opening stock; the machine a day ahead of UTC, the session's
+// business date moved back and the clock at the last millisecond of
+// another day. The days go in as the sheet shows them (the grid of the
+// sheet page shows them so too), the day in the amount is refused naming
+// it, and the opening stock is dated on the business date.
+TEST_P(ImportWindow, DaysOfASheetGoInAsItShowsThemAndOpeningStockOnTheBusinessDate)
+{
+    using testsupport::TXlsxShown;
+    const MachineZone zone(MachineZone::kDayAhead);
+    const TGUID folder = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECustFolder(IID,PathIID,FolderName) values (%s,%s,'导入客户')"),
+                                   {conn->GuidToSQL(folder), conn->GuidToSQL(kCustKindIID)})),
+              S_OK);
+    QTemporaryDir dir;
+    const QString customers = dir.filePath(QStringLiteral("customers.xlsx"));
+    const QVariant day = QVariant::fromValue(TXlsxShown{46374});
+    ASSERT_TRUE(testsupport::WriteXlsx(
+        customers, {{QStringLiteral("客户清单"),
+                     {{"编号", "客户名称", "期初应收", "备注", "IID"},
+                      {"D1", "客户甲", 10, day},
+                      {"D2", "客户乙", 0, QVariant::fromValue(TXlsxShown{46374 + 86399.999 / 86400, 22})},
+                      {"D3", "客户丙", day, "记错列"},
+                      {"D4", "客户丁", 0, QVariant::fromValue(TXlsxShown{60})}}}}));
+
+    TFmMain& w = open(Admin());
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    moveBusinessDate(EncodeDate(2026, 11, 30));
+    const FixedNow now(EncodeDateTime(2026, 12, 18, 23, 59, 59, 999));
+
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("导入客户")));
+    QStringList grid;
+    DialogScriptOf<TFmBatchImportWizard> wizard({runWizard(customers, QStringLiteral("客户清单"), [&](TFmBatchImportWizard* f) {
+        for (int r = 0; r < f->SheetGrid->rowCount(); ++r)
+            grid << (f->SheetGrid->item(r, 3) ? f->SheetGrid->item(r, 3)->text() : QString());
+        ComPtr<ICellSet> set = f->PreviewView->GetCellSet();
+        ASSERT_EQ(f->PreviewView->GetItemCount(), 4);
+        EXPECT_EQ(ImportPreviewTexts(f).join(u'|').toStdString(), "新增|新增|不导入|新增");
+        EXPECT_EQ(cell(set.get(), 1, 2).toStdString(), "期初应收 不是数字: 2026-12-18");
+    })});
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wizard.shown, 1);
+    EXPECT_EQ(grid.join(u'|').toStdString(), "2026-12-18|2026-12-18 23:59:59|记错列|1900-02-29");
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导入完成：新增 3 行，更新 0 行，拒绝 1 行。")))
+        << qPrintable(boxes.last().text);
+    QStringList comments;
+    for (const char* code : {"D1", "D2", "D4"})
+        comments << conn->QueryValue(QStringLiteral("select Comments from ECust where SerialCode='%1'").arg(QLatin1String(code))).toString();
+    EXPECT_EQ(comments.join(u'|').toStdString(), "2026-12-18|2026-12-18 23:59:59|1900-02-29");
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from ECust where SerialCode='D3'")).toInt(), 0);
+
+    // A ware with its opening stock, the stock's day the business date.
+    const QList<TImportCell> cells = WareImportKind()->Cells(book.get());
+    ASSERT_GE(cells.size(), 14);
+    const QString wares = dir.filePath(QStringLiteral("wares.xlsx"));
+    ASSERT_TRUE(testsupport::WriteXlsx(wares, {{QStringLiteral("配件"),
+                                                {{"编号", "配件名称", "备注", cells[12].Caption, "IID"},
+                                                 {"W-D1", "刹车片", day, 5}}}}));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件目录")));
+    DialogScriptOf<TFmBatchImportWizard> wareWizard({runWizard(wares, QStringLiteral("配件"), [](TFmBatchImportWizard* f) {
+        EXPECT_EQ(ImportPreviewTexts(f), (QStringList{"新增"}));
+    })});
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wareWizard.shown, 1);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Comments from EWare where SerialCode='W-D1'")).toString().toStdString(),
+              "2026-12-18");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"),
+                             conn->QueryValue(QStringLiteral("select VrDate from RWareIn where VSN='期初导入'")).toDateTime())
+                  .toStdString(),
+              "2026-11-30 00:00:00.000");
 }
 
 }  // namespace

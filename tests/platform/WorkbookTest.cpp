@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/MachineZone.h"
 #include "platform/Workbook.h"
 #include "support/XlsxWriter.h"
 
@@ -58,6 +59,121 @@ TEST_P(XlsxCells, ReadBackAsWritten)
     EXPECT_EQ(readAll(*book, 0, 2).size(), 2);
 }
 INSTANTIATE_TEST_SUITE_P(Workbook, XlsxCells, ::testing::Values(false, true));
+
+// What a reader gave for a cell: the text, or "number N".
+std::string readText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) return v.toString().toStdString();
+    return "number " + QString::number(v.toDouble(), 'g', 17).toStdString();
+}
+
+// The first column of a workbook's first sheet as readText gives it; none
+// when the file does not open.
+std::vector<std::string> firstColumn(const QString& path)
+{
+    QString error;
+    std::unique_ptr<TWorkbook> book = TWorkbook::Open(path, error);
+    EXPECT_TRUE(book) << error.toStdString();
+    std::vector<std::string> texts;
+    if (book)
+        for (const TSheetRow& row : readAll(*book, 0)) texts.push_back(readText(row.value(0)));
+    return texts;
+}
+
+// Numbers a sheet shows as days or times, as both formats hold them (the
+// .xls ones make-days-xls.py writes, in this order), read as the sheet
+// shows them in one form, not as their serial numbers: the serials before
+// 1900-03-01 counted as the sheet counts them (its 29 February 1900
+// included), the days from 1 March 2100 on as well (the .xls library
+// reads them a day behind, 2100-03-01 as 2100-02-29), and a day's last
+// half second on its day (the library reads 24:00:00). The machine's zone
+// moves none of them.
+using testsupport::TXlsxShown;
+const struct {
+    const char* name;
+    TXlsxShown cell;
+    const char* read;
+} kSheetDays[] = {
+    {"a day", {46374}, "2026-12-18"},
+    {"its noon in a day's format", {46374.5}, "2026-12-18"},
+    {"its last millisecond", {46374 + 86399.999 / 86400}, "2026-12-18"},
+    {"with its time", {46374.4375, 22}, "2026-12-18 10:30:00"},
+    {"the last half second, with its time", {46374 + 86399.999 / 86400, 22}, "2026-12-18 23:59:59"},
+    {"a time", {0.4375, 21}, "10:30:00"},
+    {"a time in the last half second", {0.999999995, 21}, "23:59:59"},
+    {"a code of the book's own", {46374, 0, QStringLiteral("yyyy/m/d")}, "2026-12-18"},
+    {"serial 1", {1}, "1900-01-01"},
+    {"serial 59", {59}, "1900-02-28"},
+    {"serial 60", {60}, "1900-02-29"},
+    {"serial 61", {61}, "1900-03-01"},
+    {"1 March 2100", {73110}, "2100-03-01"},
+    {"2 March 2100", {73111}, "2100-03-02"},
+    {"a plain number", {46374, 0}, "number 46374"},
+};
+
+TEST(SheetDays, BothFormatsReadThemAsTheSheetShowsThem)
+{
+    QTemporaryDir dir;
+    QList<QList<QVariant>> rows;
+    for (const auto& c : kSheetDays) rows << QList<QVariant>{QVariant::fromValue(c.cell)};
+    const QString xlsx = dir.filePath(QStringLiteral("days.xlsx"));
+    ASSERT_TRUE(testsupport::WriteXlsx(xlsx, {{QStringLiteral("S1"), rows}}));
+    for (const char* zone : {MachineZone::kDayAhead, MachineZone::kDayBehind}) {
+        MachineZone machine(zone);
+        for (const QString& path : {xlsx, QStringLiteral(ZELVO_DAYS_XLS_DIR "/days.xls")}) {
+            SCOPED_TRACE(std::string(zone) + " " + path.toStdString());
+            const std::vector<std::string> read = firstColumn(path);
+            ASSERT_EQ(read.size(), std::size(kSheetDays));
+            for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], kSheetDays[i].read) << kSheetDays[i].name;
+        }
+    }
+
+    // A workbook that counts from 1904 reads the same serial as another day.
+    const QString xlsx1904 = dir.filePath(QStringLiteral("days1904.xlsx"));
+    const QList<QList<QVariant>> rows1904{{QVariant::fromValue(TXlsxShown{1})}, {QVariant::fromValue(TXlsxShown{44912})}};
+    ASSERT_TRUE(testsupport::WriteXlsx(xlsx1904, {{QStringLiteral("S1"), rows1904}}, false, {}, true));
+    for (const QString& path : {xlsx1904, QStringLiteral(ZELVO_DAYS_XLS_DIR "/days1904.xls")}) {
+        EXPECT_EQ(firstColumn(path), (std::vector<std::string>{"1904-01-02", "2026-12-18"})) << path.toStdString();
+    }
+}
+
+// Formats only an .xlsx names: built-in ones a Chinese spreadsheet program
+// writes, codes with a locale or elapsed hours, and codes that show no day
+// (a colour, a quoted word); numbers no day can be; days the file types
+// as text. The zero day is shown as the sheet shows it, not as 1899-12-30;
+// a midnight a sum made a few units of the last place short is midnight.
+TEST(SheetDays, XlsxFormatsAndTypedDays)
+{
+    const struct {
+        const char* name;
+        QVariant cell;
+        const char* read;
+    } cases[] = {
+        {"hours elapsed", QVariant::fromValue(TXlsxShown{1.5, 0, QStringLiteral("[h]:mm:ss")}), "36:00:00"},
+        {"a Chinese day", QVariant::fromValue(TXlsxShown{46374, 31}), "2026-12-18"},
+        {"a code with a locale", QVariant::fromValue(TXlsxShown{46374, 0, QStringLiteral("[$-804]yyyy\"年\"m\"月\"d\"日\"")}),
+         "2026-12-18"},
+        {"a midnight the sheet computed", QVariant::fromValue(TXlsxShown{46375 - 1e-11, 22}), "2026-12-19 00:00:00"},
+        {"the zero day", QVariant::fromValue(TXlsxShown{0}), "1900-01-00"},
+        {"the last day", QVariant::fromValue(TXlsxShown{2958465}), "9999-12-31"},
+        {"past the last day", QVariant::fromValue(TXlsxShown{2958466}), "number 2958466"},
+        {"before the first", QVariant::fromValue(TXlsxShown{-1}), "number -1"},
+        {"a red figure", QVariant::fromValue(TXlsxShown{46374, 0, QStringLiteral("[Red]0.00")}), "number 46374"},
+        {"a figure with a quoted word", QVariant::fromValue(TXlsxShown{12, 0, QStringLiteral("0\" days\"")}), "number 12"},
+        {"a day the file types", QVariant::fromValue(testsupport::TXlsxWrittenDay{QStringLiteral("2026-12-18T00:00:00")}),
+         "2026-12-18"},
+        {"a day and time the file types in UTC",
+         QVariant::fromValue(testsupport::TXlsxWrittenDay{QStringLiteral("2026-12-18T23:30:00Z")}), "2026-12-18 23:30:00"},
+    };
+    QTemporaryDir dir;
+    QList<QList<QVariant>> rows;
+    for (const auto& c : cases) rows << QList<QVariant>{c.cell};
+    const QString path = dir.filePath(QStringLiteral("days.xlsx"));
+    ASSERT_TRUE(testsupport::WriteXlsx(path, {{QStringLiteral("S1"), rows}}));
+    const std::vector<std::string> read = firstColumn(path);
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], cases[i].read) << cases[i].name;
+}
 
 // Files that are no workbook, or workbooks that try to make the reader
 // expand entities, are refused with a reason; nothing is read from them.

@@ -4,6 +4,7 @@
 // program registered, a fresh data folder and option store, logged in by a
 // scripted user; message boxes recorded.
 
+#include "app/FmChangeOpNow.h"
 #include "ui/BookWindowTestSupport.h"
 #include "ZelvoKinds.h"
 
@@ -40,6 +41,16 @@ protected:
         EXPECT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
         EXPECT_TRUE(window->GetAccountBook()) << boxes.count() << (boxes.count() ? qPrintable(boxes.last().text) : "");
         return *window;
+    }
+    // The session's business date moved to the day through its dialog.
+    void moveBusinessDate(TDateTime day)
+    {
+        const auto before = TFmChangeOpNow::SetRunner([day](TFmChangeOpNow& form) {
+            form.SetDate(day);
+            return int(QDialog::Accepted);
+        });
+        window->GetAccountBook()->ChangeBusinessDate();
+        TFmChangeOpNow::SetRunner(before);
     }
 
     plat::ScriptedMessageBoxes boxes;

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/FmChangeOpNow.h"
 #include "basic/DialogScript.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
@@ -50,16 +49,6 @@ protected:
         for (auto& v : sources) v->SetAccountBook(nullptr);
         sources.clear();
         LoggedInBookWindow::TearDown();
-    }
-    // The session's business date moved to the day through its dialog.
-    void moveBusinessDate(TDateTime day)
-    {
-        const auto before = TFmChangeOpNow::SetRunner([day](TFmChangeOpNow& form) {
-            form.SetDate(day);
-            return int(QDialog::Accepted);
-        });
-        window->GetAccountBook()->ChangeBusinessDate();
-        TFmChangeOpNow::SetRunner(before);
     }
     // A voucher of the class saved in the book with those fields.
     template <class V>

@@ -125,7 +125,7 @@ int THostElement::GetHtml(IProgressTaskCallback*, QString& html)
 {
     html = Format(QStringLiteral("主机型号:%0:s\r\n主机号:%1:s\r\n发动机型号:%2:s\r\n配置:%3:s\r\n完工日:%4:s\r\n"),
                   {modelName(), GetHostSerialNo(), GetEngineModel(), GetHostConfiguration(),
-                   GetCompleteDate().value == 0 ? QString() : DateToStr(GetCompleteDate())});
+                   DayTextOrNone(GetCompleteDate())});
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/CellValues.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -48,7 +49,7 @@ QList<TVoucherListColumn> orderListColumns()
         {QStringLiteral("运输方式"), {}, kText, 0, text("TranportStyle")},
         {QStringLiteral("到站"), {}, kText, 0, text("ToStation")},
         {QStringLiteral("预期到货"), {}, kText, 0,
-         VoucherCell<V>([](V& v) { return DateOf(v.Field(QStringLiteral("Plandate")).toDateTime()); })},
+         VoucherCell<V>([](V& v) { return DayCellOrNone(DateOf(v.Field(QStringLiteral("Plandate")).toDateTime())); })},
         {QStringLiteral("订购日期"), {}, kText, 0, VoucherCell<V>([](V& v) { return DateOf(v.GetVrDate()); })},
         {QStringLiteral("备注"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetComments(); })},
         {QStringLiteral("类型"), {}, kText, -1, [](TDBVoucher&) { return Variant(QStringLiteral("配件订购单")); }},
@@ -150,7 +151,7 @@ Variant TOrderElement::GetPageData()
     return FilledPage(QStringLiteral("Order.htm"),
                       {HtmlEscape(GetSN()), HtmlEscape(DateToStr(GetVrDate())), HtmlEscape(GetComments()), CounterpartLink(),
                        HtmlEscape(phone.isEmpty() ? name : Format(QStringLiteral("%s(%s)"), {name, phone})),
-                       HtmlEscape(DateToStr(Field(QStringLiteral("Plandate")).toDateTime())),
+                       HtmlEscape(DayTextOrNone(Field(QStringLiteral("Plandate")).toDateTime())),
                        HtmlEscape(Text("TranportStyle")), log, StateCaption()},
                       7);
 }
@@ -199,7 +200,7 @@ QStringList TOrderElement::ExportHeadRows()
             ExportRow({{4, QStringLiteral("收货人")}, {2, Text("Linkman_Name")}, {2, Text("Linkman_Phone")}, {2, {}},
                        {4, QStringLiteral("日期:")}, {2, DateToStr(GetVrDate())}}),
             ExportRow({{4, QStringLiteral("收货地址")}, {2, Text("Address")}, {2, {}}, {2, {}}, {4, QStringLiteral("预计到货:")},
-                       {2, DateToStr(Field(QStringLiteral("Plandate")).toDateTime())}}),
+                       {2, DayTextOrNone(Field(QStringLiteral("Plandate")).toDateTime())}}),
             ExportRow({{4, QStringLiteral("运输方式")}, {2, Text("TranportStyle")}, {2, {}}, {2, {}},
                        {4, QStringLiteral("到站:")}, {2, Text("ToStation")}})};
 }

@@ -78,8 +78,6 @@ TVoucherKind makeAssignmentKind()
     return k;
 }
 
-QString assignmentDateText(TDateTime d) { return d.value == 0 ? QString() : DateToStr(d); }
-
 // The work order's options live in the user's "In" value with the inbound
 // voucher's: the last kind saved wins for both.
 const TGoodsPrintKind& printKind()
@@ -268,7 +266,7 @@ Variant TAssignmentElement::GetPageData()
         GetLogCaption(log);
         try {
             page = Format(program->LoadResourceText(QStringLiteral("Assignment.htm")),
-                          {HtmlEscape(GetSN()), assignmentDateText(GetVrDate()), HtmlEscape(GetComments()), custPart,
+                          {HtmlEscape(GetSN()), DayTextOrNone(GetVrDate()), HtmlEscape(GetComments()), custPart,
                            HtmlEscape(GetHostModelName()), HtmlEscape(GetHostSerialNo()), HtmlEscape(Text("EmployeeName")),
                            HtmlEscape(Text("UseAddess")), QString::number(Field(QStringLiteral("UsedHours")).toInt()),
                            HtmlEscape(Text("FaultDescription")), log, HtmlEscape(GetVehicle()),
@@ -373,7 +371,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
     ComPtr<ICustElement> cust = GetCust();
     pairs({{QStringLiteral("用户(单位):"), cust ? cust->GetCaption() : Text("Cust_Linkman_Name")}});
     QRectF right = at(top);
-    paper->DrawText(Format(QStringLiteral("日期: %s  单号: %s"), {assignmentDateText(GetVrDate()), GetSN()}), right,
+    paper->DrawText(Format(QStringLiteral("日期: %s  单号: %s"), {DayTextOrNone(GetVrDate()), GetSN()}), right,
                     DT_RIGHT | DT_SINGLELINE);
     top += line + 2;
     rule();
@@ -383,7 +381,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
     QString bought = QStringLiteral("未知");
     if (ComPtr<IHostElement> host = GetHost())
         if (ComPtr<IVoucherElement> card = query<IVoucherElement>(host->GetCurrentInCard()))
-            bought = assignmentDateText(card->GetVrDate());
+            bought = DayTextOrNone(card->GetVrDate());
     pairs({{QStringLiteral("产品型号:"), GetHostModelName()},
            {QStringLiteral("  产品编号:"), GetHostSerialNo()},
            {QStringLiteral("  使用小时:"), QString::number(Field(QStringLiteral("UsedHours")).toInt())},

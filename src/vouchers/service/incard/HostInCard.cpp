@@ -1,5 +1,6 @@
 #include "vouchers/service/incard/HostInCard.h"
 
+#include "core/CellValues.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -29,7 +30,7 @@ QList<TVoucherListColumn> inCardListColumns()
         {QStringLiteral("发动机型号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetEngineModel); })},
         {QStringLiteral("发动机号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetEngineNo); })},
         {QStringLiteral("配置"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetHostConfiguration); })},
-        {QStringLiteral("完工日期"), {}, t, -1, VoucherCell<V>([](V& v) { ComPtr<IHostElement> h = v.GetHost(); return h ? Variant(h->GetCompleteDate()) : Variant(QString()); })},
+        {QStringLiteral("完工日期"), {}, t, -1, VoucherCell<V>([](V& v) { ComPtr<IHostElement> h = v.GetHost(); return h ? DayCellOrNone(h->GetCompleteDate()) : Variant(QString()); })},
         {QStringLiteral("购车日期"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetVrDate()); })},
         {QStringLiteral("建档日期"), {}, t, 0, VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("EstablishTime")); })},
         {QStringLiteral("备注"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetComments()); })},
@@ -71,8 +72,6 @@ TVoucherKind makeInCardKind()
     k.ListColumns = inCardListColumns();
     return k;
 }
-
-QString inCardDateText(TDateTime d) { return d.value == 0 ? QString() : DateToStr(d); }
 
 }  // namespace
 
@@ -218,11 +217,11 @@ Variant THostInCardElement::GetPageData()
         GetLogCaption(log);
         try {
             page = Format(program->LoadResourceText(QStringLiteral("HostInCard.htm")),
-                          {HtmlEscape(GetSN()), inCardDateText(GetVrDate()), HtmlEscape(GetComments()), custLink,
+                          {HtmlEscape(GetSN()), DayTextOrNone(GetVrDate()), HtmlEscape(GetComments()), custLink,
                            HtmlEscape(GetCustLinkManName()), HtmlEscape(GetCustLinkManPhone()),
                            HtmlEscape(Details.GuaranteSn), HtmlEscape(model), HtmlEscape(number),
                            HtmlEscape(Details.EngineModelName), HtmlEscape(Details.EngineSerialNumber),
-                           HtmlEscape(Details.Disposition), inCardDateText(Details.CompleteDate), log});
+                           HtmlEscape(Details.Disposition), DayTextOrNone(Details.CompleteDate), log});
         } catch (...) {
             page.clear();
         }
