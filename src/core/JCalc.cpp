@@ -103,7 +103,14 @@ std::optional<decimal128> parseNumber(const QString& text)
             break;
         }
     }
-    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) scale += s.mid(i + 1).trimmed().toInt();
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        // An exponent past what an int holds is beyond every bound below,
+        // not an exponent of 0: "1e-99999999999+1" read as 1 + 1.
+        bool read = false;
+        const int exponent = s.mid(i + 1).trimmed().toInt(&read);
+        if (!read) return std::nullopt;
+        scale += exponent;
+    }
     if (scale < -400 || scale > 400) return std::nullopt;
     v *= pow10(scale);
     if (!inRange(v)) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "stock/GoodsLines.h"
 
 #include <array>
-#include <cmath>
 #include <functional>
 
 #include <QSet>
@@ -14,6 +13,7 @@
 #include "data/ValueRows.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "interfaces/LookAhead.h"
+#include "product/WareRow.h"
 #include "product/ZelvoLookups.h"
 #include "vouchers/VoucherFolders.h"
 #include "vouchers/goods/MovementKinds.h"
@@ -149,8 +149,6 @@ TGoodsLineFamily inFamily()
                  {"账期", C::Period, ListCell::Text, true},              {"过账时间", C::Posted, ListCell::DateTime, true}};
     return f;
 }
-
-Currency money(double v) { return Currency::fromDouble(std::round(v * 10000.0) / 10000.0); }
 
 }  // namespace
 
@@ -470,13 +468,33 @@ void TGoodsLineRow::BeginLine(const TGUID& id)
     m_cost.reset();
 }
 
+Currency TGoodsLineRow::SumOf(const Currency& amount, const Currency& perPrice)
+{
+    return MulRoundEven(amount, perPrice);
+}
+
+Currency TGoodsLineRow::TotalOf(const Currency& amount, const Currency& perPrice, const Currency& discount)
+{
+    const Currency line = SumOf(amount, perPrice);
+    return discount == Currency::fromInt(1) ? line : MulRoundEven(line, discount);
+}
+
+Currency TGoodsLineRow::Total()
+{
+    // A moved line has no discount.
+    return &m_family == &MWareFamily() ? SumOf(Amount, PerPrice) : TotalOf(Amount, PerPrice, VDiscount);
+}
+
+Currency TGoodsLineRow::sold() const
+{
+    return &m_family == &MWareFamily() ? PerPrice : MulRoundEven(PerPrice, VDiscount);
+}
+
 Variant TGoodsLineRow::GetColumnValue(int column)
 {
     if (column < 0 || column >= GetColumnCount()) return Variant();
     const TLineColumn& col = m_family.Columns[column];
     if (!granted(column)) return QString();
-    const double quantity = Amount.toDouble();
-    const double sold = PerPrice.toDouble() * VDiscount.toDouble();
     switch (col.Cell) {
     case C::Serial: case C::Name: case C::Spec: case C::Path: {
         ComPtr<IWareElement> w = ware();
@@ -489,22 +507,22 @@ Variant TGoodsLineRow::GetColumnValue(int column)
     case C::Quantity: return Amount;
     case C::Price: return PerPrice;
     case C::Discount: return VDiscount;
-    case C::Total:
-        // A moved line has no discount.
-        return &m_family == &MWareFamily() ? Amount * PerPrice : money(quantity * sold);
+    case C::Total: return Total();
     case C::RefPrice: case C::RefTotal: {
         ComPtr<IWareElement> w = ware();
         if (!w) return QString();
-        return col.Cell == C::RefPrice ? w->GetInPrice() : money(w->GetInPrice().toDouble() * quantity);
+        return col.Cell == C::RefPrice ? w->GetInPrice() : MulRoundEven(w->GetInPrice(), Amount);
     }
     case C::Cost: case C::CostTotal: case C::Profit: case C::Margin: {
         if (!ware()) return QString();
-        const double cost = RowCostPrice().toDouble();
-        if (col.Cell == C::Cost) return RowCostPrice();
-        if (col.Cell == C::CostTotal) return money(cost * quantity);
-        if (col.Cell == C::Profit) return money((sold - cost) * quantity);
-        if (RowCostPrice() == Currency()) return QString();
-        return money((sold - cost) / cost);
+        const Currency cost = RowCostPrice();
+        if (col.Cell == C::Cost) return cost;
+        if (col.Cell == C::CostTotal) return MulRoundEven(cost, Amount);
+        // What the line's total and its cost total show, one less the
+        // other: the columns add up to the ten-thousandth.
+        if (col.Cell == C::Profit) return Total() - MulRoundEven(cost, Amount);
+        if (cost.isZero()) return QString();
+        return (sold() - cost) / cost;
     }
     case C::Room: case C::Customer: case C::Provider: case C::FromRoom: return Caption(named(int(col.Cell)).get());
     case C::Number: return VSN;

@@ -48,7 +48,19 @@ public:
     quint32 GetColumnFlags(int column) override;
     // Quantity × price, without the discount.
     Currency GetSum() override { return SumOf(Amount, PerPrice); }
-    static Currency SumOf(const Currency& amount, const Currency& perPrice) { return amount * perPrice; }
+    // The line's amount as its voucher stored it among the lines' total:
+    // quantity × price to the ten-thousandth, a half to the even one, as
+    // the money type multiplies. Beyond what the program counts in raises
+    // EConvertError.
+    static Currency SumOf(const Currency& amount, const Currency& perPrice);
+    // The line's total after its voucher's discount: its amount (SumOf) ×
+    // the discount, taken the same way; with no discount the amount itself.
+    // Worked out in exact decimals, never in floating point: a double
+    // loses the ten-thousandth of a total from some 10^11 on and turns a
+    // half (0.5 × 0.0001) the wrong way.
+    static Currency TotalOf(const Currency& amount, const Currency& perPrice, const Currency& discount);
+    // The "合计" cell: TotalOf, or SumOf for a moved line, which has no discount.
+    Currency Total();
 
     // The line's cost price: the ware's in the line's period (the moving
     // average while the month is open), for moved lines the ware's current
@@ -65,6 +77,8 @@ public:
 
 private:
     bool granted(int column);
+    // The price after the discount (a moved line's own price).
+    Currency sold() const;
     // The line's ware, its store room and the counterpart or sending store
     // room (OrganIID) of the column's cell, as the read's rows keep them.
     ComPtr<IWareElement> ware();

@@ -72,6 +72,10 @@ TEST(JCalc, FormulasGiveTheirValueOrAreRefused)
         {"", nullptr},
         // beyond what a floating-point number holds
         {"1e300*1e300", nullptr},
+        // An exponent past what a whole number holds was read as none:
+        // 1e-99999999999 + 1 was 2.
+        {"1e-99999999999+1", nullptr},
+        {"1e-9999999999*3", nullptr},
         {"99999999999999999*99999999999999999", "1E34"},
     };
     for (const Formula& c : cases) {

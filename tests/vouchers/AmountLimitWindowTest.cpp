@@ -36,11 +36,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -61,6 +63,7 @@
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "controls/SmallEdits/IntEdit.h"
 #include "core/Format.h"
+#include "core/MoneyText.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "data/DBManagers.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -68,9 +71,13 @@
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/TypeKeys.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
+#include "printing/PdfSupport.h"
+#include "printing/Preview.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "product/ZelvoAccount.h"
+#include "interfaces/StepwiseRead.h"
+#include "ui/MainWindowTestSupport.h"
 #include "vouchers/GoodsBook.h"
 #include "vouchers/goods/FmGoodsVoucher.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
@@ -193,6 +200,47 @@ public:
         return ClickMenuItem(menu, caption);
     }
     bool clickTaskButton(const char* action) { return ClickTaskButton(*window, action); }
+    // An inbound voucher typed into its form from the task button: the
+    // provider by name, a draft when asked (else it is posted), each line's
+    // ware number, quantity and price typed (or pasted into the cell) with
+    // Enter after each, and OK; a form that stays open is a failure, its
+    // lines given up. The book holds one more inbound voucher.
+    void enterInbound(const QList<std::pair<Entered, Entered>>& lines, bool draft)
+    {
+        const QString count = QStringLiteral("select Count(1) from V_InStoreRoom");
+        const int before = value(count).toInt();
+        DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            PickByName(f->OrganEdit, QStringLiteral("东风配件"));
+            if (draft) {
+                // On its box, not the middle of the row it stretches over.
+                QTest::mouseClick(f->EisDraft, Qt::LeftButton, {}, QPoint(6, f->EisDraft->height() / 2));
+                if (!f->EisDraft->isChecked()) return f->reject(), void(ADD_FAILURE() << "the draft box was not ticked");
+            }
+            TAdvDrawGrid* grid = f->DrawGrid1;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+            for (const auto& [quantity, price] : lines)
+                for (const Entered& figure : {Entered{QStringLiteral("A-1")}, quantity, price}) {
+                    if (figure.pasted) {
+                        QApplication::clipboard()->setText(figure.text);
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                    } else {
+                        TypeKeys(QApplication::focusWidget(), figure.text);
+                    }
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                }
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            if (f->isVisible()) {
+                ADD_FAILURE() << "refused: " << f->LastBalloonTitle.toStdString() << " "
+                              << f->LastBalloonText.toStdString();
+                boxes.answer(IDYES);
+                QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+            }
+        }});
+        ASSERT_TRUE(clickTaskButton("acInStoreRoom"));
+        ASSERT_EQ(script.shown, 1);
+        ASSERT_EQ(value(count).toInt(), before + 1);
+    }
     // The form `open` shows, filled first by `before`; each figure entered
     // into its box and OK clicked while the form stays open, a line each:
     // "<figure> open|closed <the box's text> <the balloon's title>". Cancel
@@ -493,10 +541,12 @@ TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingI
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from ERefOrgan")); }},
     };
     // A formula with an operator short of a side is no amount: "12-" was
-    // stored as -12 and "5--3" as -8.
+    // stored as -12 and "5--3" as -8; nor is one with a figure whose
+    // exponent no whole number holds ("1e-99999999999+1" was 2).
     const QList<Entered> typed = {{QStringLiteral("12..5")}, {QStringLiteral("12345678901234567")},
                                   {QStringLiteral("600000000000")}, {QStringLiteral("900000000000000")},
-                                  {QStringLiteral("12-")}, {QStringLiteral("5--3"), true}};
+                                  {QStringLiteral("12-")}, {QStringLiteral("5--3"), true},
+                                  {QStringLiteral("1e-99999999999+1")}};
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const QString before = place.stored(*this);
@@ -794,32 +844,9 @@ TEST_P(AmountLimitWindow, AGoodsLinesFiguresTypedInTheirUsualFormsAreStoredAsTyp
         {" 3 ", "￥１２", "3x12"},
         {"4.", "1,234.5", "4x1234.5"},
     };
-    const QString count = QStringLiteral("select Count(1) from V_InStoreRoom");
-    const QString before = value(count);
-    DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        PickByName(f->OrganEdit, QStringLiteral("东风配件"));
-        // On its box, not the middle of the row it stretches over.
-        QTest::mouseClick(f->EisDraft, Qt::LeftButton, {}, QPoint(6, f->EisDraft->height() / 2));
-        if (!f->EisDraft->isChecked()) return f->reject(), void(ADD_FAILURE() << "the draft box was not ticked");
-        TAdvDrawGrid* grid = f->DrawGrid1;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
-        for (const auto& line : lines)
-            for (const char* text : {"A-1", line.quantity, line.price}) {
-                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(text));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            }
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-        if (f->isVisible()) {
-            ADD_FAILURE() << "refused: " << f->LastBalloonTitle.toStdString() << " "
-                          << f->LastBalloonText.toStdString();
-            boxes.answer(IDYES);
-            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
-        }
-    }});
-    ASSERT_TRUE(clickTaskButton("acInStoreRoom"));
-    ASSERT_EQ(script.shown, 1);
-    ASSERT_EQ(value(count).toInt(), before.toInt() + 1);
+    QList<std::pair<Entered, Entered>> typed;
+    for (const auto& line : lines) typed.append({{QString::fromUtf8(line.quantity)}, {QString::fromUtf8(line.price)}});
+    ASSERT_NO_FATAL_FAILURE(enterInbound(typed, true));
     const QString xml = value(QStringLiteral("select WareSetXML from V_InStoreRoom where Status<>%1").arg(kVoucherPosted));
     QStringList stored, expected;
     static const QRegularExpression figures(QStringLiteral("Number=\"([^\"]*)\" PerPrice=\"([^\"]*)\""));
@@ -832,6 +859,153 @@ TEST_P(AmountLimitWindow, AGoodsLinesFiguresTypedInTheirUsualFormsAreStoredAsTyp
     // 24 + 617 + 35 + 36 + 4938.
     EXPECT_EQ(value(QStringLiteral("select WareAmount from V_InStoreRoom where Status<>%1").arg(kVoucherPosted)).toDouble(),
               5650.0);
+}
+
+// A goods line's total in the stock journal's lists is its amount as its
+// voucher stored it, to the ten-thousandth: inbound vouchers typed (and a
+// quantity pasted) as a clerk does, at the largest quantity and price the
+// book stores and at four-decimal prices, posted; the inbound lines' list
+// shows each line's 合计 as the voucher stored it among its lines' total,
+// the list's 合计 and the column's 求和 add those. Worked out in floating
+// point, 1 x 549,755,813,887.9999 showed 549,755,813,888,
+// 9,999.9999 x 54,975,581.3888 showed .4420 for .4419, and the halves at
+// the fifth decimal went the other way from the voucher's (0.5 x 0.0001
+// showed 0.0001 where the voucher stored 0, 2.5 x 0.0001 0.0003 for 0.0002).
+TEST_P(AmountLimitWindow, AJournalLinesTotalIsItsAmountAsTheVoucherStoredIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    struct Line {
+        Entered quantity, price;
+        const char* total;
+    };
+    // A new line offers the last price the ware came in at: in this order
+    // no quantity typed meets an offered price whose product lies beyond
+    // what the program counts in.
+    const QList<QList<Line>> vouchers = {
+        {{{QStringLiteral("0.5")}, {QStringLiteral("0.0001")}, "0"},
+         {{QStringLiteral("2.5")}, {QStringLiteral("0.0001")}, "0.0002"}},
+        {{{QStringLiteral("549755813887.9999"), true}, {QStringLiteral("1")}, "549755813887.9999"}},
+        {{{QStringLiteral("9999.9999")}, {QStringLiteral("54975581.3888"), true}, "549755808390.4419"}},
+        {{{QStringLiteral("1")}, {QStringLiteral("549755813887.9999")}, "549755813887.9999"}},
+    };
+    for (const QList<Line>& lines : vouchers) {
+        QList<std::pair<Entered, Entered>> typed;
+        for (const Line& line : lines) typed.append({line.quantity, line.price});
+        ASSERT_NO_FATAL_FAILURE(enterInbound(typed, false));
+    }
+    // Stored: each voucher's lines' total, what it was posted for.
+    QStringList stored, expectedStored;
+    const auto money = [&](const QString& sql) {
+        const Variant v = conn->QueryValue(sql);
+        return v.isNull() ? QStringLiteral("NULL") : v.toCurrency().toString();
+    };
+    for (const QList<Line>& lines : vouchers) {
+        Currency total;
+        for (const Line& line : lines) total += *Currency::fromString(QString::fromLatin1(line.total));
+        expectedStored << total.toString() + u'/' + total.toString();
+        const QString voucher =
+            Format(QStringLiteral("(select IID from V_InStoreRoom where Status=%d and WaresetLineCnt=%d and "
+                                  "abs(WareNumber-%s)<0.00005)"),
+                   {kVoucherPosted, int(lines.size()), [&] {
+                        Currency n;
+                        for (const Line& line : lines) n += *Currency::fromString(line.quantity.text);
+                        return n.toString();
+                    }()});
+        stored << money(QStringLiteral("select WareAmountbeforeDiscount from V_InStoreRoom where IID in ") + voucher) +
+                      u'/' + money(QStringLiteral("select WareAmount from V_InStoreRoom where IID in ") + voucher);
+    }
+    EXPECT_EQ(stored.join(u' ').toStdString(), expectedStored.join(u' ').toStdString());
+
+    // Shown: the inbound lines' list, read from the book.
+    if (!ClickToolButton(*window, "acCurrOpen")) window->Action(QStringLiteral("acCurrOpen"))->trigger();
+    for (const QString& link : {QStringLiteral("配件入库清单"), QStringLiteral("所有入库配件清单")}) {
+        QApplication::processEvents();
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        ASSERT_TRUE(html) << qPrintable(link);
+        ClickLink(html->EmbedWB, link);
+        if (HasFatalFailure()) return;
+    }
+    TCellView* view = ShownList(*window);
+    ASSERT_TRUE(view);
+    ComPtr<ICellSet> set = view->GetCellSet();
+    ASSERT_TRUE(set);
+    ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set->GetSynchronization());
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reading && reading->ReadingOn();)
+        QApplication::processEvents();
+    const int quantityCol = ColumnWithCaption(view, QStringLiteral("数量"));
+    const int priceCol = ColumnWithCaption(view, QStringLiteral("单价"));
+    const int totalCol = ColumnWithCaption(view, QStringLiteral("合计"));
+    QStringList shown, expectedShown;
+    Currency sum;
+    for (const QList<Line>& lines : vouchers)
+        for (const Line& line : lines) {
+            expectedShown << line.quantity.text + u'x' + line.price.text + u'=' + QString::fromLatin1(line.total);
+            sum += *Currency::fromString(QString::fromLatin1(line.total));
+        }
+    for (int row = 0; row < view->GetItemCount(); ++row) {
+        Variant q, p, t;
+        set->GetCellValue(quantityCol, row, q);
+        set->GetCellValue(priceCol, row, p);
+        set->GetCellValue(totalCol, row, t);
+        shown << q.toCurrency().toString() + u'x' + p.toCurrency().toString() + u'=' + t.toCurrency().toString();
+    }
+    shown.sort();
+    expectedShown.sort();
+    EXPECT_EQ(shown.join(u' ').toStdString(), expectedShown.join(u' ').toStdString());
+    // Summed: the list's 合计 (the lines' amounts) and the column's 求和,
+    // its header clicked.
+    ComPtr<ISumAble> listSum = query<ISumAble>(set);
+    ASSERT_TRUE(listSum);
+    EXPECT_EQ(listSum->GetSum().toString().toStdString(), sum.toString().toStdString());
+    const QString panel = Format(QStringLiteral("合计=%s|共 %d 条"), {FormatMoneyTenThousands(sum), view->GetItemCount()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->SumText() == panel; }, testsupport::kWaitLimitMs))
+        << window->SumText().toStdString() << " for " << panel.toStdString();
+    QHeaderView* header = view->horizontalHeader();
+    view->scrollTo(view->model()->index(0, totalCol));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(totalCol) + header->sectionSize(totalCol) / 2,
+                             header->height() / 2));
+    EXPECT_EQ(window->SumText().toStdString(),
+              Format(QStringLiteral("求和(合计)=%s|共%d条"), {FormatCurr(QStringLiteral(",0.00"), sum), view->GetItemCount()})
+                  .toStdString());
+}
+
+// A sale's settled amount printed is the figure its page shows, to the
+// cent as the amount in words rounds it: the posted sale of 100 settled at
+// 90.005, typed into the price adjustment from the voucher's page menu,
+// printed from the window: its discount line reads 10.00 off and 90.01
+// after, its amount line 90.01 beside 玖拾元零壹分 (through a double the
+// printout read 9.99 off, 90.00 after and 90.00 beside 玖拾元零壹分).
+TEST_P(AmountLimitWindow, ASalesSettledAmountIsPrintedAsItsPageShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    DialogScriptOf<QDialog> script({[&](QDialog* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        adjusting(f);
+        enter(f->findChild<QLineEdit*>(QStringLiteral("ENewPrice")), {QStringLiteral("90.005")});
+        QTest::mouseClick(okOf(f), Qt::LeftButton);
+        if (f->isVisible()) {
+            ADD_FAILURE() << "the adjustment was refused";
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
+        }
+    }});
+    ASSERT_TRUE(chooseFromPageMenu(out.get(), QStringLiteral("调整结算价格(&A)...")));
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_EQ(value(Format(QStringLiteral("select WareAmount from V_OutStoreRoom where IID=%s"), {g(out->GetID())})).toDouble(),
+              90.005);
+    window->ShowElement(static_cast<IVoucherElement*>(out.get()));
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->EmbedWB->toPlainText().contains(QStringLiteral("总金额90.01"))) << page->EmbedWB->toPlainText().toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+    window->PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+    window->PrintPreview->Printer().setOutputFileName(pdf);
+    window->Action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_EQ(pdftest::PageCount(pdf), 1);
+    const QString text = pdftest::PageText(pdf, 1).simplified().remove(u' ');
+    for (const char* printed : {"优惠金额10.00", "折后金额90.01", "合计(金额大写):玖拾元零壹分", "合计(金额小写):90.01元"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << "\n" << text.toStdString();
 }
 
 // The export wizard's row figures (the first and last row of a range, the

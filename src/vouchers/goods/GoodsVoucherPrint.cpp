@@ -196,7 +196,10 @@ const TGoodsPrintKind& printKindOf(const TGoodsVoucherKind* kind)
     return kind && kind->Print ? *kind->Print : none;
 }
 
-QString moneyText(Currency value) { return QString::number(value.toDouble(), 'f', 2); }
+// To the cent as the voucher's page and the amount in words round it (a
+// half away from zero): through a double 99.995 printed 99.99 beside
+// 壹佰元整, and from some 10^11 on the cents were the double's.
+QString moneyText(Currency value) { return FormatCurr(QStringLiteral("0.00"), value); }
 
 }  // namespace
 
