@@ -548,7 +548,12 @@ void SqliteSession::fail(int rc, const QString& context)
 {
     const int primary = rc & 0xFF;
     const QString engineText = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (stop == Stop::Cancel) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+    // A cancel interrupts the running statement (sqlite3_interrupt), which
+    // SQLite may notice at a step of its own before the progress handler
+    // marks the stop: that interruption is the cancel all the same, never
+    // a failure of the batch.
+    if (stop == Stop::Cancel || (primary == SQLITE_INTERRUPT && stop == Stop::None && cancel))
+        throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
     if (stop == Stop::Timeout) throw DbError(QStringLiteral("Query timeout expired."), DbErrorKind::Timeout);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DbError(QStringLiteral("The account book \"%1\" is locked by another user (%2).").arg(file, engineText),
