@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -821,14 +822,23 @@ TEST_P(AmountLimitWindow, ALineWhoseAmountTheProgramCannotCountIsRefusedAndTheFo
                 if (caption == QStringLiteral("单价")) priceCol = c;
                 if (caption == QStringLiteral("数量")) quantityCol = c;
             }
-            // Whatever happens below, the form is closed before the script
-            // returns: a form left open would wait for ever.
-            const auto giveUp = [&] {
+            // Whatever happens below (a fault thrown out of the script too),
+            // the form is closed before the script returns: a form left
+            // open would wait for ever.
+            const auto giveUp = qScopeGuard([&] {
                 if (!f->isVisible()) return;
                 boxes.answer(IDYES);
                 QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+                if (f->isVisible()) ADD_FAILURE() << "the form would not close", f->reject();
+            });
+            if (!totalCol || !priceCol || !quantityCol) return void(ADD_FAILURE() << "no figure columns");
+            const auto cell = [&](int col) {
+                try {
+                    return grid->GetEditText(col, 1);
+                } catch (const std::exception& fault) {
+                    return QStringLiteral("threw ") + QString::fromUtf8(fault.what());
+                }
             };
-            if (!totalCol || !priceCol || !quantityCol) return giveUp(), void(ADD_FAILURE() << "no figure columns");
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
             TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -841,8 +851,7 @@ TEST_P(AmountLimitWindow, ALineWhoseAmountTheProgramCannotCountIsRefusedAndTheFo
             grid->viewport()->repaint();
             QApplication::processEvents();
             seen << QStringLiteral("typed %1x%2=[%3] faults [%4]")
-                        .arg(grid->GetEditText(quantityCol, 1), grid->GetEditText(priceCol, 1),
-                             grid->GetEditText(totalCol, 1), faults());
+                        .arg(cell(quantityCol), cell(priceCol), cell(totalCol), faults());
             QTest::mouseClick(f->BtOK, Qt::LeftButton);
             seen << QStringLiteral("%1 %2 at %3,%4")
                         .arg(f->isVisible() ? "open" : "closed", f->LastBalloonTitle)
@@ -855,11 +864,9 @@ TEST_P(AmountLimitWindow, ALineWhoseAmountTheProgramCannotCountIsRefusedAndTheFo
             TypeKeys(QApplication::focusWidget(), QStringLiteral("1"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             seen << QStringLiteral("sound %1x%2=[%3] faults [%4]")
-                        .arg(grid->GetEditText(quantityCol, 1), grid->GetEditText(priceCol, 1),
-                             grid->GetEditText(totalCol, 1), faults());
+                        .arg(cell(quantityCol), cell(priceCol), cell(totalCol), faults());
             QTest::mouseClick(f->BtOK, Qt::LeftButton);
             if (f->isVisible()) seen << QStringLiteral("refused: ") + f->LastBalloonTitle + f->LastBalloonText;
-            giveUp();
         }});
         ASSERT_TRUE(clickTaskButton(form.button));
         ASSERT_EQ(script.shown, 1);
