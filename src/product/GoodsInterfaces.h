@@ -8,6 +8,7 @@
 // their classes with the book (RegisterZelvoElementClass, ZelvoLookups.h).
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -160,7 +161,12 @@ struct IWareRow : IUniqueObject {
     virtual QString GetRemarks() = 0;
     virtual Currency GetPrice() = 0;
     virtual void SetPrice(Currency price) = 0;
+    // Quantity x price; EConvertError when it is past what the program
+    // counts in (64 bits of ten-thousandths).
     virtual Currency GetAmount() = 0;
+    // The same, or nothing past what the program counts in: what a cell,
+    // a total or a check shows and weighs, never throwing for a line.
+    virtual std::optional<Currency> CountedAmount() = 0;
     virtual Currency GetCost() = 0;
     virtual void NegateQuantity() = 0;
     virtual void AssignRow(IWareRow* source) = 0;
@@ -175,7 +181,10 @@ struct ICarWareRow : IWareRow {
 
 struct IWareSet : ICollection {
     ZELVO_INTERFACE(ICollection, "{7D3E2A51-0C64-4F8B-9E17-B52A4C6D9F03}");
+    // The lines' amounts added; EConvertError past what the program counts in.
     virtual Currency GetTotal() = 0;
+    // The same, or nothing when a line's amount or the sum is past it.
+    virtual std::optional<Currency> CountedTotal() = 0;
     // Exact: the sum of the quantities in fixed point.
     virtual Currency GetTotalQuantity() = 0;
     virtual int GetUsedRowCount() = 0;

@@ -270,16 +270,21 @@ QString WareCellCaption(TWareCell cell)
     return QString();
 }
 
-Currency MulRoundEven(Currency a, Currency b)
+std::optional<Currency> CountedProduct(Currency a, Currency b)
 {
     const __int128 p = __int128(a.raw()) * b.raw();
     __int128 q = p / Currency::kScale;
     const __int128 r = p % Currency::kScale;
     const __int128 twice = (r < 0 ? -r : r) * 2;
     if (twice > Currency::kScale || (twice == Currency::kScale && (q & 1) != 0)) q += p < 0 ? -1 : 1;
-    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
-        throw EConvertError(QStringLiteral("Floating point overflow"));
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min()) return std::nullopt;
     return Currency::fromRaw(qint64(q));
+}
+
+Currency MulRoundEven(Currency a, Currency b)
+{
+    if (std::optional<Currency> p = CountedProduct(a, b)) return *p;
+    throw EConvertError(QStringLiteral("Floating point overflow"));
 }
 
 // ---------------------------------------------------------------------------
@@ -363,6 +368,14 @@ void TWareRow::dropFigures()
 }
 
 Currency TWareRow::GetAmount() { return MulRoundEven(m_quantity, m_price); }
+
+std::optional<Currency> TWareRow::CountedAmount() { return CountedProduct(m_quantity, m_price); }
+
+namespace {
+// A figure shown in a cell: empty where the program cannot count it (a
+// line typed or stored with figures whose product is past 64 bits).
+Variant shown(std::optional<Currency> v) { return v ? Variant(*v) : Variant(QString()); }
+}  // namespace
 
 Currency TWareRow::GetCost()
 {
@@ -474,7 +487,7 @@ Variant TWareRow::GetCellValue(int cell)
     case W::Unit: return Variant(m_unit);
     case W::Quantity: return m_unreadQuantity.isEmpty() ? Variant(m_quantity) : Variant(m_unreadQuantity);
     case W::Price: return m_unreadPrice.isEmpty() ? Variant(m_price) : Variant(m_unreadPrice);
-    case W::Total: return Variant(GetAmount());
+    case W::Total: return shown(CountedAmount());
     case W::Remarks: return Variant(m_remarks);
     }
     return Variant(QString());
@@ -825,11 +838,11 @@ Variant TWareRow::listValue(TWareListValue value)
     case V::Unit: return Variant(m_unit);
     case V::Quantity: return Variant(m_quantity);
     case V::Price: return Variant(m_price);
-    case V::Amount: return Variant(GetAmount());
+    case V::Amount: return shown(CountedAmount());
     case V::Remarks: return Variant(m_remarks);
     case V::Empty: return Variant(QString());
     case V::PriceUnlessZero: return m_price.isZero() ? Variant(QString()) : Variant(m_price);
-    case V::AmountUnlessZero: return m_price.isZero() ? Variant(QString()) : Variant(GetAmount());
+    case V::AmountUnlessZero: return m_price.isZero() ? Variant(QString()) : shown(CountedAmount());
     default: break;
     }
     // Values of the ware: empty without one.
@@ -850,8 +863,8 @@ Variant TWareRow::listValue(TWareListValue value)
     case V::Stock: return Variant(ware->GetStockAmount());
     case V::CostPrice: return Variant(ware->GetCostPrice());
     case V::PeriodCostPrice: return Variant(ware->GetPeriodCostPrice(m_periodIID));
-    case V::CostTotal: return Variant(MulRoundEven(m_quantity, ware->GetPeriodCostPrice(m_periodIID)));
-    case V::Margin: return Variant(MulRoundEven(m_quantity, m_price - ware->GetPeriodCostPrice(m_periodIID)));
+    case V::CostTotal: return shown(CountedProduct(m_quantity, ware->GetPeriodCostPrice(m_periodIID)));
+    case V::Margin: return shown(CountedProduct(m_quantity, m_price - ware->GetPeriodCostPrice(m_periodIID)));
     case V::MarginRate: {
         const Currency c = ware->GetCostPrice();
         return c.isZero() ? Variant(QStringLiteral("DIV0")) : Variant(m_price.toDouble() / c.toDouble() - 1);

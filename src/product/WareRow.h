@@ -117,6 +117,7 @@ public:
         m_unreadPrice.clear();
     }
     Currency GetAmount() override;
+    std::optional<Currency> CountedAmount() override;
     Currency GetCost() override;
     void NegateQuantity() override { m_quantity = -m_quantity; }
     void AssignRow(IWareRow* source) override;
@@ -263,5 +264,7 @@ private:
 };
 
 // The product of two fixed-point values, rounded to four decimals with a
-// half going to the even neighbour.
+// half going to the even neighbour; nothing past 64 bits of ten-thousandths.
+std::optional<Currency> CountedProduct(Currency a, Currency b);
+// The same, throwing EConvertError past 64 bits.
 Currency MulRoundEven(Currency a, Currency b);

@@ -4,6 +4,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "core/Currency.h"
+#include "core/Errors.h"
 #include "core/ExportText.h"
 #include "core/TextUtils.h"
 #include "framework/opclass/CellsetOP.h"
@@ -94,10 +96,19 @@ void TWareSet::NegateQuantities()
 
 Currency TWareSet::GetTotal()
 {
-    Currency total;
-    for (TWareRow* line : lines())
-        if (line && line->HasContent()) total += line->GetAmount();
-    return total;
+    if (std::optional<Currency> total = CountedTotal()) return *total;
+    throw EConvertError(AmountBeyondText(QStringLiteral("合计")));
+}
+
+std::optional<Currency> TWareSet::CountedTotal()
+{
+    qint64 total = 0;
+    for (TWareRow* line : lines()) {
+        if (!line || !line->HasContent()) continue;
+        const std::optional<Currency> amount = line->CountedAmount();
+        if (!amount || __builtin_add_overflow(total, amount->raw(), &total)) return std::nullopt;
+    }
+    return Currency::fromRaw(total);
 }
 
 Currency TWareSet::GetTotalQuantity()

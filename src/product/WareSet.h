@@ -56,6 +56,7 @@ public:
 
     // IWareSet
     Currency GetTotal() override;
+    std::optional<Currency> CountedTotal() override;
     Currency GetTotalQuantity() override;
     int GetUsedRowCount() override;
     bool Validate(int& failColumn, int& failRow, QString& message) override;

@@ -573,6 +573,45 @@ TEST_F(Lines, TotalsAreExact)
     EXPECT_EQ(s->GetTotalQuantity(), cur("-3000"));
 }
 
+// Lines holding figures whose amount, or whose amounts' sum, the program
+// cannot count (as a voucher written elsewhere may): the amount cell and
+// the amount column show nothing, the counted amount and total are none,
+// and only the plain total, asked for at save, throws. (The product threw
+// from the cell, so from every paint of the form.)
+TEST_F(Lines, AmountsPastWhatTheProgramCountsShowNothingAndOnlyTheTotalThrows)
+{
+    ComPtr<IWareElement> w = plainWare();
+    const struct {
+        QList<std::pair<const char*, const char*>> lines;  // quantity, price
+        const char* shownAmounts;
+    } cases[] = {
+        {{{"549755813887.9999", "549755813887.9999"}}, "[]"},
+        {{{"-549755813887.9999", "549755813887.9999"}}, "[]"},
+        // Each line counted, their sum not.
+        {{{"500000000", "1000000"}, {"500000000", "1000000"}}, "[500000000000000][500000000000000]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownAmounts);
+        ComPtr<TWareSet> s = set("TInAdvWareRow");
+        QString shown;
+        for (const auto& [quantity, price] : c.lines) {
+            ComPtr<TWareRow> l = s->NewLineForWare(w.get());
+            l->SetQuantity(cur(quantity));
+            l->SetPrice(cur(price));
+            s->GetItems()->Add(static_cast<IRow*>(l.get()));
+            int total = 0;
+            while (total < l->GetCellCount() && l->GetCellCaption(total) != QStringLiteral("合计")) ++total;
+            Variant v;
+            EXPECT_NO_THROW(v = l->GetCellValue(total));
+            shown += u'[' + v.toString() + u']';
+            EXPECT_EQ(l->CountedAmount().has_value(), c.lines.size() > 1);
+        }
+        EXPECT_EQ(shown.toStdString(), c.shownAmounts);
+        EXPECT_FALSE(s->CountedTotal().has_value());
+        EXPECT_THROW(s->GetTotal(), EConvertError);
+    }
+}
+
 TEST_F(Lines, PastingWritesOverTheLinesFromTheIndexAndCanBeUndone)
 {
     ComPtr<IWareElement> a = plainWare(QStringLiteral("A")), b = plainWare(QStringLiteral("B"));

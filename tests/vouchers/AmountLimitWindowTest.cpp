@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -766,6 +767,121 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
+    }
+}
+
+// A line whose amount the program cannot count at all (past 64 bits of
+// ten-thousandths) takes the path of one past what the book stores: its
+// amount cell stays empty, no fault is told, the form keeps answering keys,
+// and OK refuses it at the line's price cell naming 金额 with the form
+// open; the quantity made sound, the voucher is saved. The inbound form
+// offers the last price the ware came in at (the largest the book stores,
+// offered to the cent); the outbound form has it typed. (The product threw
+// from every paint, key and timer of the form, each fault told in an error
+// box.)
+TEST_P(AmountLimitWindow, ALineWhoseAmountTheProgramCannotCountIsRefusedAndTheFormGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    auto* account = dynamic_cast<TZelvoAccountElement*>(book->GetCurrentUser().get());
+    ASSERT_TRUE(account);
+    account->SetFieldValue(11, goodsbook::rightsWithoutOutboundRules());
+    ASSERT_TRUE(account->ReadAuthorityXml());
+    const QString largest = QStringLiteral("549755813887.9999");
+    ASSERT_NO_FATAL_FAILURE(enterInbound({{Entered{QStringLiteral("1")}, Entered{largest}}}, false));
+    const struct {
+        const char *button, *organ, *table;
+        bool priceTyped;
+        QString price;
+    } forms[] = {
+        {"acInStoreRoom", "东风配件", "V_InStoreRoom", false, QStringLiteral("549755813888")},
+        {"acOutStoreRoom", "东风机械", "V_OutStoreRoom", true, largest},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.button);
+        const QString count = Format(QStringLiteral("select Count(1) from %s"), {QString::fromLatin1(form.table)});
+        const int before = value(count).toInt();
+        const int boxesBefore = boxes.count();
+        // The faults told: error boxes (the event guard's) since the form
+        // opened.
+        const auto faults = [&] {
+            QStringList told;
+            for (int i = boxesBefore; i < boxes.count(); ++i)
+                if ((boxes.asked()[i].flags & 0xF0) == MB_ICONERROR) told << boxes.asked()[i].text;
+            return told.join(u'|');
+        };
+        QStringList seen;
+        DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            PickByName(f->OrganEdit, QString::fromUtf8(form.organ));
+            TAdvDrawGrid* grid = f->DrawGrid1;
+            ComPtr<IRowSet> set = grid->RowSet();
+            int totalCol = 0, priceCol = 0, quantityCol = 0;
+            for (int c = 1; set && c < grid->ColCount(); ++c) {
+                const QString caption = set->GetColumnCaption(c - 1);
+                if (caption == QStringLiteral("合计")) totalCol = c;
+                if (caption == QStringLiteral("单价")) priceCol = c;
+                if (caption == QStringLiteral("数量")) quantityCol = c;
+            }
+            // Whatever happens below (a fault thrown out of the script too),
+            // the form is closed before the script returns: a form left
+            // open would wait for ever.
+            const auto giveUp = qScopeGuard([&] {
+                if (!f->isVisible()) return;
+                boxes.answer(IDYES);
+                QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+                if (f->isVisible()) ADD_FAILURE() << "the form would not close", f->reject();
+            });
+            if (!totalCol || !priceCol || !quantityCol) return void(ADD_FAILURE() << "no figure columns");
+            const auto cell = [&](int col) {
+                try {
+                    return grid->GetEditText(col, 1);
+                } catch (const std::exception& fault) {
+                    return QStringLiteral("threw ") + QString::fromUtf8(fault.what());
+                }
+            };
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+            TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            TypeKeys(QApplication::focusWidget(), largest);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (form.priceTyped) {
+                TypeKeys(QApplication::focusWidget(), largest);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            grid->viewport()->repaint();
+            QApplication::processEvents();
+            seen << QStringLiteral("typed %1x%2=[%3] faults [%4]")
+                        .arg(cell(quantityCol), cell(priceCol), cell(totalCol), faults());
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            seen << QStringLiteral("%1 %2 at %3,%4")
+                        .arg(f->isVisible() ? "open" : "closed", f->LastBalloonTitle)
+                        .arg(grid->Col() == priceCol ? "price" : QString::number(grid->Col()))
+                        .arg(grid->Row());
+            if (!f->isVisible()) return;
+            // The form answers keys: the quantity made sound and saved.
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(quantityCol, 1).center());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(QApplication::focusWidget(), QStringLiteral("1"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            seen << QStringLiteral("sound %1x%2=[%3] faults [%4]")
+                        .arg(cell(quantityCol), cell(priceCol), cell(totalCol), faults());
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            if (f->isVisible()) seen << QStringLiteral("refused: ") + f->LastBalloonTitle + f->LastBalloonText;
+        }});
+        ASSERT_TRUE(clickTaskButton(form.button));
+        ASSERT_EQ(script.shown, 1);
+        const QStringList expected = {
+            QStringLiteral("typed %1x%2=[] faults []").arg(largest, form.price),
+            QStringLiteral("open 金额 不是合法的数值。 at price,1"),
+            QStringLiteral("sound 1x%1=[%1] faults []").arg(form.price),
+        };
+        EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(faults().toStdString(), "");
+        EXPECT_EQ(value(count).toInt(), before + 1) << "the sound voucher was not written";
+        EXPECT_EQ(value(Format(QStringLiteral("select Count(1) from %s where abs(WareAmount-%s)<0.00005"),
+                               {QString::fromLatin1(form.table), form.price}))
+                      .toInt(),
+                  1);
     }
 }
 

@@ -479,9 +479,10 @@ bool TFmGoodsVoucher::refuseFigure(int col, int row, const QString& caption, boo
 bool TFmGoodsVoucher::amountsHeld()
 {
     // A price typed that does not read, a price, a line's amount or the
-    // total the book cannot store is refused at the line's price cell with
-    // the form open, rather than the line keeping the price it had or the
-    // save failing once the form has gone.
+    // total the book cannot store (or the program cannot even count) is
+    // refused at the line's price cell with the form open, rather than the
+    // line keeping the price it had or the save failing once the form has
+    // gone.
     using plat::db::SqlLiterals;
     ComPtr<IInterfaceList> rows = m_lines->GetItems();
     int last = 0;
@@ -491,10 +492,12 @@ bool TFmGoodsVoucher::amountsHeld()
         last = r + 1;
         auto* typed = dynamic_cast<TWareRow*>(line.get());
         const bool price = (!typed || typed->PriceRead()) && SqlLiterals::holdsExactly(line->GetPrice());
-        if (price && SqlLiterals::holdsExactly(line->GetAmount())) continue;
+        const std::optional<Currency> amount = line->CountedAmount();
+        if (price && amount && SqlLiterals::holdsExactly(*amount)) continue;
         return refuseFigure(m_kind->PriceColumn, last, price ? QStringLiteral("金额") : QStringLiteral("单价"), !price);
     }
-    if (SqlLiterals::holdsExactly(m_lines->GetTotal())) return true;
+    if (const std::optional<Currency> total = m_lines->CountedTotal(); total && SqlLiterals::holdsExactly(*total))
+        return true;
     return refuseFigure(m_kind->PriceColumn, qMax(1, last), QStringLiteral("合计"), false);
 }
 

@@ -120,8 +120,10 @@ std::optional<Currency> TFmQuotation::QuotedAmount()
 
 void TFmQuotation::UpdateTotals()
 {
-    const Currency total = m_lines ? m_lines->GetTotal() : Currency();
-    LbSum->setText(FormatCurr(QStringLiteral(",0.00"), total));
+    // Lines whose amounts the program cannot count show no sum (they are
+    // refused at save).
+    const std::optional<Currency> total = m_lines ? m_lines->CountedTotal() : std::optional(Currency());
+    LbSum->setText(total ? FormatCurr(QStringLiteral(",0.00"), *total) : QString());
     const std::optional<Currency> quoted = QuotedAmount();
     EPayAbleAmount->setText(quoted ? FormatCurr(QStringLiteral(",0.00"), *quoted) : QString());
 }
@@ -181,11 +183,8 @@ bool TFmQuotation::kindFieldsPass()
     // stores (120 % of 500,000,000,000) is refused at the discount that
     // makes it, never saved to fail or stored as another. Lines whose own
     // total the book cannot store are refused at their cells.
-    try {
-        if (!m_lines || !plat::db::SqlLiterals::holdsExactly(m_lines->GetTotal())) return true;
-    } catch (const EConvertError&) {
-        return true;
-    }
+    const std::optional<Currency> total = m_lines ? m_lines->CountedTotal() : std::nullopt;
+    if (!total || !plat::db::SqlLiterals::holdsExactly(*total)) return true;
     const std::optional<Currency> quoted = QuotedAmount();
     return (quoted && plat::db::SqlLiterals::holdsExactly(*quoted)) || RefuseAmount(EPercent, QStringLiteral("报价金额"), here);
 }
