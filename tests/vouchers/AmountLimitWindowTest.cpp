@@ -185,6 +185,16 @@ public:
         ASSERT_EQ(out->SqlOp()->Post(true), 0);
     }
 
+    // The clerk logged in prices what goes out: one who must sell at the
+    // set price types none.
+    void pricesWhatGoesOut()
+    {
+        auto* account = dynamic_cast<TZelvoAccountElement*>(book->GetCurrentUser().get());
+        ASSERT_TRUE(account);
+        account->SetFieldValue(11, goodsbook::rightsWithoutOutboundRules());
+        ASSERT_TRUE(account->ReadAuthorityXml());
+    }
+
     // The voucher's page in the window, its menu popped up as the page pops
     // it, and the item of that caption clicked.
     bool chooseFromPageMenu(IVoucherElement* voucher, const QString& caption)
@@ -640,12 +650,7 @@ TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOth
 TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
-    // A clerk who prices what goes out: one who must sell at the set price
-    // types none.
-    auto* account = dynamic_cast<TZelvoAccountElement*>(book->GetCurrentUser().get());
-    ASSERT_TRUE(account);
-    account->SetFieldValue(11, goodsbook::rightsWithoutOutboundRules());
-    ASSERT_TRUE(account->ReadAuthorityXml());
+    ASSERT_NO_FATAL_FAILURE(pricesWhatGoesOut());
     // A second store room: a transfer goes from one to another.
     run(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,'北库')"),
                {g(TGUID::create()), g(TGUID())}));
@@ -782,10 +787,7 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
 TEST_P(AmountLimitWindow, ALineWhoseAmountTheProgramCannotCountIsRefusedAndTheFormGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
-    auto* account = dynamic_cast<TZelvoAccountElement*>(book->GetCurrentUser().get());
-    ASSERT_TRUE(account);
-    account->SetFieldValue(11, goodsbook::rightsWithoutOutboundRules());
-    ASSERT_TRUE(account->ReadAuthorityXml());
+    ASSERT_NO_FATAL_FAILURE(pricesWhatGoesOut());
     const QString largest = QStringLiteral("549755813887.9999");
     ASSERT_NO_FATAL_FAILURE(enterInbound({{Entered{QStringLiteral("1")}, Entered{largest}}}, false));
     const struct {
