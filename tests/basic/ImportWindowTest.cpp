@@ -21,10 +21,10 @@
 #include "controls/CellView/CellView.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
-#include "core/MachineZone.h"
 #include "interfaces/DataInterfaces.h"
-#include "stock/WareImport.h"
+#include "product/ZelvoInterfaces.h"
 #include "support/FixedNow.h"
+#include "support/MachineZone.h"
 #include "support/XlsxWriter.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -236,11 +236,16 @@ TEST_P(ImportWindow, DaysOfASheetGoInAsItShowsThemAndOpeningStockOnTheBusinessDa
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from ECust where SerialCode='D3'")).toInt(), 0);
 
     // A ware with its opening stock, the stock's day the business date.
-    const QList<TImportCell> cells = WareImportKind()->Cells(book.get());
-    ASSERT_GE(cells.size(), 14);
+    // The sheet's opening stock column: the first store room's name and 库存.
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    ComPtr<IInterfaceList> rooms = zelvo ? zelvo->GetStoreRooms() : nullptr;
+    ASSERT_TRUE(rooms && rooms->Count() >= 1);
+    ComPtr<IElement> firstRoom = query<IElement>(rooms->Get(0));
+    ASSERT_TRUE(firstRoom);
+    const QString stockColumn = firstRoom->GetCaption() + QStringLiteral("库存");
     const QString wares = dir.filePath(QStringLiteral("wares.xlsx"));
     ASSERT_TRUE(testsupport::WriteXlsx(wares, {{QStringLiteral("配件"),
-                                                {{"编号", "配件名称", "备注", cells[12].Caption, "IID"},
+                                                {{"编号", "配件名称", "备注", stockColumn, "IID"},
                                                  {"W-D1", "刹车片", day, 5}}}}));
     ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件目录")));
     DialogScriptOf<TFmBatchImportWizard> wareWizard({runWizard(wares, QStringLiteral("配件"), [](TFmBatchImportWizard* f) {

@@ -10,9 +10,9 @@
 #include "core/DateRanges.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
-#include "core/MachineZone.h"
 #include "core/TypedDate.h"
 #include "core/Variant.h"
+#include "support/MachineZone.h"
 
 namespace DateTimeCurrencyTestFile {
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/MachineZone.h"
 #include "platform/Workbook.h"
+#include "support/MachineZone.h"
 #include "support/XlsxWriter.h"
 
 namespace WorkbookTestFile {

@@ -6,10 +6,10 @@
 #include <QScopeGuard>
 
 #include "ProductSession.h"
-#include "core/MachineZone.h"
 #include "core/Format.h"
 #include "product/LoginLog.h"
 #include "support/LogLines.h"
+#include "support/MachineZone.h"
 #include "support/OneDay.h"
 
 namespace LoginLogTestFile {

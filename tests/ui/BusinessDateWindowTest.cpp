@@ -23,7 +23,7 @@
 #include "core/DateRanges.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
-#include "core/MachineZone.h"
+#include "support/MachineZone.h"
 #include "ui/WindowClicks.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "support/OneDay.h"
